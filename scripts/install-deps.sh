@@ -15,6 +15,7 @@ required=(
     python3 python3-mido midicsv lilv-utils serdi sordi lv2-dev
     pulseaudio libasound2-plugins
     ardour
+    jalv jackd2 python3-jack-client
 )
 
 # JUCE itself: Debian's package where there is one; otherwise CMake fetches it.

@@ -45,70 +45,16 @@ import time
 import xml.etree.ElementTree as ET
 from pathlib import Path
 
+from carvolin_state import (CLIPS, LV2_URI, TICKS_PER_QUARTER, blob_to_document, document_to_blob, lv2_state_blob, same_document,
+                            state_document, with_lv2_state_blob)
+
 ARDOUR_LUA = "ardour7-lua"
 VST3_SCANNER = "/usr/lib/ardour7/ardour-vst3-scanner"
-LV2_URI = "https://carvolin.org/plugins/carvolin"
 SESSION = "carvolin"
 RATE = 48000
 BPM = 120.0
-TICKS_PER_QUARTER = 960      # Carvolin's
 ARDOUR_TICKS_PER_BEAT = 1920  # Ardour's
-
-# The arrangement the state document holds, and that the DAW must record:
-# two tracks, notes of several lengths, two sounding at once, one that a later
-# one of the same key follows at once. (track, startQ, lengthQ, [(pitch, startTick, lengthTicks, velocity)])
-CLIPS = [
-    (1, 0, 4, [(60, 0, 480, 100), (64, 960, 240, 90), (67, 960, 1920, 80), (60, 480, 480, 70)]),
-    (2, 4, 4, [(48, 0, 960, 127), (55, 480, 1440, 64)]),
-]
 ROLL_SECONDS = 5.0  # the arrangement ends at quarter 7.5, 3.75 s
-
-# ---------------------------------------------------------------------------
-# The state document and its two containers.
-
-
-def state_document():
-    root = ET.Element("CarvolinState", {"midiOut": "1"})
-    for track, start, length, notes in CLIPS:
-        clip = ET.SubElement(root, "Clip", {"track": str(track), "startQ": str(start), "lengthQ": str(length)})
-        for pitch, tick, ticks, velocity in notes:
-            ET.SubElement(clip, "Note", {"pitch": str(pitch), "startTick": str(tick), "lengthTicks": str(ticks), "velocity": str(velocity)})
-    return ET.tostring(root, encoding="unicode")
-
-
-def document_to_blob(xml):
-    """As JUCE's AudioProcessor::copyXmlToBinary writes it."""
-    text = xml.encode("utf-8")
-    return struct.pack("<II", 0x21324356, len(text)) + text + b"\0"
-
-
-def blob_to_document(blob):
-    if len(blob) < 8:
-        return None
-    magic, size = struct.unpack("<II", blob[:8])
-    if magic != 0x21324356:
-        return None
-    return blob[8:8 + size].decode("utf-8")
-
-
-JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
-
-
-def juce_base64(data):
-    """JUCE's MemoryBlock::toBase64Encoding, which its LV2 wrapper stores."""
-    bits = int.from_bytes(data, "little")
-    chars = (len(data) * 8 + 5) // 6
-    return f"{len(data)}." + "".join(JUCE_BASE64[(bits >> (6 * i)) & 63] for i in range(chars))
-
-
-def from_juce_base64(text):
-    size, _, chars = text.partition(".")
-    bits = 0
-    for i, c in enumerate(chars):
-        bits |= JUCE_BASE64.index(c) << (6 * i)
-    size = int(size)
-    return (bits & ((1 << (8 * size)) - 1)).to_bytes(size, "little")
-
 
 # A VST3 chunk in an Ardour session is a .vstpreset: "VST3", a version, the
 # class id, the offset of a list of chunks; the "Comp" chunk is the component
@@ -177,8 +123,7 @@ class Session:
             chunk = re.search(r'<Processor [^>]*name="Carvolin".*?<chunk>([^<]*)</chunk>', self.file.read_text(), re.S)
             return None if chunk is None else vst3_state(chunk.group(1))
         ttl = self._lv2_state_file()
-        found = ttl and ttl.exists() and re.search(r'StateString> "([^"]*)"', ttl.read_text())
-        return from_juce_base64(found.group(1)) if found else None
+        return lv2_state_blob(ttl.read_text()) if ttl and ttl.exists() else None
 
     def write_state(self, state):
         if self.format == "vst3":
@@ -191,7 +136,7 @@ class Session:
         else:
             ttl = self._lv2_state_file()
             text = ttl.read_text()
-            new = re.sub(r'(StateString> )"[^"]*"', lambda m: m.group(1) + '"' + juce_base64(state) + '"', text, count=1)
+            new = with_lv2_state_blob(text, state)
             if new == text:
                 raise RuntimeError("the session's state.ttl holds no Carvolin state")
             ttl.write_text(new)
@@ -451,10 +396,6 @@ class Check:
         print(f"PASS: Ardour ran Carvolin ({self.format.upper()}), kept its state through save and reopen, recorded what it played, "
               "and Carvolin recorded what Ardour played into it")
         return 0
-
-
-def same_document(a, b):
-    return a.tag == b.tag and a.attrib == b.attrib and len(a) == len(b) and all(same_document(x, y) for x, y in zip(a, b))
 
 
 if __name__ == "__main__":
