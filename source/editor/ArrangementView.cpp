@@ -499,11 +499,11 @@ void ArrangementView::mouseWheelMove (const juce::MouseEvent& event, const juce:
     if (event.mods.isCtrlDown() || event.mods.isCommandDown())
     {
         // Ctrl+wheel zooms, keeping the quarter under the pointer under the pointer.
-        if (wheel.deltaY == 0.0f)
-            return;
-
         const auto localX = juce::jlimit (0, areaW, event.getPosition().x - arrangementArea.getX());
-        zoomTo (visibleBars + (wheel.deltaY > 0.0f ? -1 : 1), localX);
+        if (wheel.deltaY > 0.0f)
+            zoomTo (visibleBars - 1, localX);
+        else if (wheel.deltaY < 0.0f)
+            zoomTo (visibleBars + 1, localX);
         return;
     }
 
