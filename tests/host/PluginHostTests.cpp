@@ -360,12 +360,22 @@ TEST_P (PluginHost, TellsTheHostOfEveryEditAndOfNothingElse)
 
     EXPECT_EQ (listener.notices.load(), 0) << "opening the editor";
 
+    // A notice may take a few turns of both message loops (the plug-in's
+    // window has a connection to the display of its own).
+    const auto settleUntilNotices = [&] (int expected) {
+        for (int i = 0; i < 10 && listener.notices.load() < expected; ++i)
+            settle();
+        return listener.notices.load();
+    };
+
+    EXPECT_TRUE (xdotool ("mousemove --sync " + at (300, 300)));
+    settle();
     clickAt (55, 30); // "+ Track"
-    EXPECT_EQ (listener.notices.load(), 1) << "an edit";
+    EXPECT_EQ (settleUntilNotices (1), 1) << "an edit";
     clickAt (55, 70); // "Undo"
-    EXPECT_EQ (listener.notices.load(), 2) << "an undo";
+    EXPECT_EQ (settleUntilNotices (2), 2) << "an undo";
     clickAt (155, 70); // "Redo"
-    EXPECT_EQ (listener.notices.load(), 3) << "a redo";
+    EXPECT_EQ (settleUntilNotices (3), 3) << "a redo";
 
     clickAt (230, 155);                                                               // selecting the clip
     clickAt (1100 - 295, 25);                                                         // zooming in
