@@ -56,24 +56,28 @@ namespace PianoRollPainter
 
     void NoteShapes::paint (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour body, juce::Colour outline, float outlineThickness)
     {
-        // Kept images are made at one image pixel per screen pixel.
-        const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        if (std::abs (pixelScale - 1.0f) > 1.0e-4f || bounds.getWidth() > largestKeptWidth || bounds.getHeight() > largestKeptHeight
+        // Kept images are made at one image pixel per pixel of the screen,
+        // whatever scale the window is shown at, so that notes stay as sharp
+        // as the lines of the grid.
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (! (scale >= minKeptScale && scale <= maxKeptScale) || bounds.getWidth() > largestKeptWidth || bounds.getHeight() > largestKeptHeight
             || ! g.getClipBounds().toFloat().intersects (bounds.expanded (outlineThickness + 1.0f)))
         {
             paintAfresh (g, bounds, body, outline, outlineThickness);
             return;
         }
 
-        const auto [x, subX] = splitPosition (bounds.getX(), subPixelSteps);
-        const auto [y, subY] = splitPosition (bounds.getY(), subPixelSteps);
-        const Key key { bounds.getWidth(), bounds.getHeight(), outlineThickness, body.getARGB(), outline.getARGB(), subX, subY };
+        const auto unscaled = std::abs (scale - 1.0f) <= 1.0e-4f;
+        const auto device = unscaled ? bounds : bounds * scale;
+        const auto [x, subX] = splitPosition (device.getX(), subPixelSteps);
+        const auto [y, subY] = splitPosition (device.getY(), subPixelSteps);
+        const Key key { bounds.getWidth(), bounds.getHeight(), outlineThickness, body.getARGB(), outline.getARGB(), subX, subY, scale };
 
         auto found = images.find (key);
         if (found == images.end())
         {
-            const auto width = static_cast<int> (std::ceil (bounds.getWidth())) + 2 * margin + 1;
-            const auto height = static_cast<int> (std::ceil (bounds.getHeight())) + 2 * margin + 1;
+            const auto width = static_cast<int> (std::ceil (device.getWidth())) + 2 * margin + 1;
+            const auto height = static_cast<int> (std::ceil (device.getHeight())) + 2 * margin + 1;
             if (keptPixels + juce::int64 { width } * height > maxKeptPixels)
             {
                 images.clear();
@@ -82,12 +86,20 @@ namespace PianoRollPainter
 
             juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
             {
+                // The note at its place within the image's pixel, at the screen's scale.
                 juce::Graphics ig (image);
                 const auto step = 1.0f / static_cast<float> (subPixelSteps);
-                paintAfresh (ig,
-                             { static_cast<float> (margin) + static_cast<float> (subX) * step, static_cast<float> (margin) + static_cast<float> (subY) * step,
-                               bounds.getWidth(), bounds.getHeight() },
-                             body, outline, outlineThickness);
+                const auto left = static_cast<float> (margin) + static_cast<float> (subX) * step;
+                const auto top = static_cast<float> (margin) + static_cast<float> (subY) * step;
+                if (unscaled)
+                {
+                    paintAfresh (ig, { left, top, bounds.getWidth(), bounds.getHeight() }, body, outline, outlineThickness);
+                }
+                else
+                {
+                    ig.addTransform (juce::AffineTransform::scale (scale).translated (left, top));
+                    paintAfresh (ig, { bounds.getWidth(), bounds.getHeight() }, body, outline, outlineThickness);
+                }
             }
             keptPixels += juce::int64 { width } * height;
             found = images.emplace (key, std::move (image)).first;
@@ -95,7 +107,17 @@ namespace PianoRollPainter
 
         // An image is drawn with the opacity of the current colour.
         g.setOpacity (1.0f);
-        g.drawImageAt (found->second, x - margin, y - margin);
+        if (unscaled)
+        {
+            g.drawImageAt (found->second, x - margin, y - margin);
+            return;
+        }
+
+        // Scaled back to the window's units, the image lands on whole pixels
+        // of the screen: copied, never resampled.
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (found->second, juce::AffineTransform::translation (static_cast<float> (x - margin), static_cast<float> (y - margin)).scaled (1.0f / scale));
     }
 
     juce::Rectangle<int> velocityNumberArea (juce::Rectangle<float> bar, juce::Rectangle<int> lane) noexcept

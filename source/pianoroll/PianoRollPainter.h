@@ -23,9 +23,10 @@ namespace PianoRollPainter
 
         Stroking and rasterising a note's outline is most of what painting a
         note costs, and the notes of a clip come in few sizes and colours. Each
-        note is painted once into a small image at its position within the
-        pixel (to a 32nd of a pixel), and that image is what later paints of a
-        note of the same size, colours and sub-pixel position copy.
+        note is painted once into a small image at the screen's resolution and
+        at its position within the screen's pixel (to a 32nd of a pixel), and
+        that image is what later paints of a note of the same size, colours,
+        scale and sub-pixel position copy.
     */
     class NoteShapes
     {
@@ -41,12 +42,14 @@ namespace PianoRollPainter
         static constexpr int subPixelSteps = 32;
         static constexpr int margin = 2;
 
-        // A note larger than this is painted afresh; the images kept stay
-        // within this many pixels, then start again.
+        // A note larger than this is painted afresh, as are notes on screens
+        // of a scale outside these; the images kept stay within this many
+        // pixels, then start again.
         static constexpr float largestKeptWidth = 512.0f, largestKeptHeight = 128.0f;
+        static constexpr float minKeptScale = 0.25f, maxKeptScale = 8.0f;
         static constexpr juce::int64 maxKeptPixels = 4 * 1024 * 1024;
 
-        using Key = std::tuple<float, float, float, juce::uint32, juce::uint32, int, int>;
+        using Key = std::tuple<float, float, float, juce::uint32, juce::uint32, int, int, float>;
         std::map<Key, juce::Image> images;
         juce::int64 keptPixels = 0;
     };
