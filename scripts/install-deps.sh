@@ -11,7 +11,7 @@ required=(
     libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     fonts-dejavu-core
-    xvfb xauth x11-utils xdotool imagemagick
+    xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
     python3 python3-mido midicsv lilv-utils serdi sordi lv2-dev
     pulseaudio libasound2-plugins
     ardour

@@ -3,6 +3,7 @@
 #include "editor/CarvolinEditor.h"
 #include "model/StateBlob.h"
 #include "model/StateDocument.h"
+#include "plugin/DesktopScale.h"
 #include "plugin/StandaloneAutosave.h"
 
 //==============================================================================
@@ -19,9 +20,12 @@ CarvolinProcessor::CarvolinProcessor()
     model.onUserChange = [this] { tellHostTheStateChanged(); };
 
     // The standalone app has no host to save it: it keeps its state in its
-    // settings file as it goes.
+    // settings file as it goes. Nor a host to scale it: it takes the
+    // desktop's scale.
     if (wrapperType == wrapperType_Standalone)
     {
+        DesktopScale::applyToDesktop();
+
         auto* app = juce::JUCEApplicationBase::getInstance();
         autosave = std::make_unique<StandaloneAutosave> (StandaloneAutosave::settingsFileOf (app != nullptr ? app->getApplicationName() : "Carvolin"), [this] {
             juce::MemoryBlock blob;

@@ -45,11 +45,13 @@ e2e_start_sound() {
     return 1
 }
 
+# The screen is 1600 x 1000 unless E2E_SCREEN says otherwise; it keeps what
+# a client set on it (X resources) after that client leaves.
 e2e_start_screen() {
     local n
     for n in $(seq 70 99); do [ -e "/tmp/.X$n-lock" ] || break; done
     export DISPLAY=":$n"
-    Xvfb "$DISPLAY" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb "$DISPLAY" -screen 0 "${E2E_SCREEN:-1600x1000}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
     E2E_XVFB_PID=$!
     for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
     echo "e2e: the virtual screen did not start" >&2
@@ -63,7 +65,8 @@ e2e_stop_screen() {
 }
 
 # e2e_start_app PROGRAM: starts it and waits for its window; sets E2E_WIN and
-# the editor's origin on the screen (E2E_X, E2E_Y).
+# the editor's origin on the screen (E2E_X, E2E_Y). On a desktop that scales
+# windows (E2E_SCALE, a whole number), editor coordinates are scaled by it.
 e2e_start_app() {
     "$@" >>"${E2E_LOG:-/dev/null}" 2>&1 &
     E2E_APP_PID=$!
@@ -79,21 +82,22 @@ e2e_start_app() {
     eval "$(xdotool getwindowgeometry --shell "$E2E_WIN")"
     # The standalone window draws its own title bar above the 1100 x 600 editor
     # and a thin border around it.
-    local border=$(( (WIDTH - 1100) / 2 ))
+    local border=$(( (WIDTH - 1100 * ${E2E_SCALE:-1}) / 2 ))
     E2E_X=$(( X + border ))
-    E2E_Y=$(( Y + HEIGHT - 600 - border ))
+    E2E_Y=$(( Y + HEIGHT - 600 * ${E2E_SCALE:-1} - border ))
     E2E_WX=$X; E2E_WY=$Y; E2E_WW=$WIDTH; E2E_WH=$HEIGHT
 }
 
 # Pointer actions in editor coordinates.
-e2e_click() { xdotool mousemove $((E2E_X + $1)) $((E2E_Y + $2)) click 1; sleep 0.3; }
-e2e_double_click() { xdotool mousemove $((E2E_X + $1)) $((E2E_Y + $2)) click --repeat 2 --delay 80 1; sleep 0.4; }
+e2e_at() { echo $((E2E_X + $1 * ${E2E_SCALE:-1})) $((E2E_Y + $2 * ${E2E_SCALE:-1})); }
+e2e_click() { xdotool mousemove $(e2e_at "$1" "$2") click 1; sleep 0.3; }
+e2e_double_click() { xdotool mousemove $(e2e_at "$1" "$2") click --repeat 2 --delay 80 1; sleep 0.4; }
 e2e_drag() {
-    xdotool mousemove $((E2E_X + $1)) $((E2E_Y + $2)) mousedown 1
+    xdotool mousemove $(e2e_at "$1" "$2") mousedown 1
     sleep 0.1
-    xdotool mousemove $((E2E_X + ($1 + $3) / 2)) $((E2E_Y + ($2 + $4) / 2))
+    xdotool mousemove $(e2e_at $((($1 + $3) / 2)) $((($2 + $4) / 2)))
     sleep 0.1
-    xdotool mousemove $((E2E_X + $3)) $((E2E_Y + $4)) mouseup 1
+    xdotool mousemove $(e2e_at "$3" "$4") mouseup 1
     sleep 0.3
 }
 
@@ -127,8 +131,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 # e2e_pixel FILE X Y: the colour at editor (X, Y) of a window screenshot, as "r,g,b".
 e2e_pixel() {
-    local ox=$((E2E_X - E2E_WX)) oy=$((E2E_Y - E2E_WY))
-    convert "$1" -format "%[fx:int(255*p{$(($2 + ox)),$(($3 + oy))}.r)],%[fx:int(255*p{$(($2 + ox)),$(($3 + oy))}.g)],%[fx:int(255*p{$(($2 + ox)),$(($3 + oy))}.b)]" info:
+    local x=$((E2E_X - E2E_WX + $2 * ${E2E_SCALE:-1})) y=$((E2E_Y - E2E_WY + $3 * ${E2E_SCALE:-1}))
+    convert "$1" -format "%[fx:int(255*p{$x,$y}.r)],%[fx:int(255*p{$x,$y}.g)],%[fx:int(255*p{$x,$y}.b)]" info:
 }
 
 # e2e_save_midi NAME: "Save MIDI" as E2E_WORK/NAME.mid through the dialog,
