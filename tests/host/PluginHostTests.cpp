@@ -310,6 +310,96 @@ namespace
     {
         return std::system (("xdotool " + arguments + " >/dev/null 2>&1").toRawUTF8()) == 0;
     }
+
+    /** The hosted plug-in's editor in a window on the screen, with the host's
+        message loop and audio callback running as in a host, a listener for
+        its notices, and the pointer given by xdotool.
+    */
+    struct EditorOnScreen
+    {
+        EditorOnScreen (juce::AudioPluginInstance& p, const juce::MemoryBlock& hostState)
+            : plugin (p)
+        {
+            plugin.addListener (&listener);
+
+            // The host's own state: no notice.
+            plugin.setStateInformation (hostState.getData(), (int) hostState.getSize());
+            plugin.setPlayConfigDetails (0, 2, 48000.0, 512);
+            plugin.prepareToPlay (48000.0, 512);
+
+            editor.reset (plugin.createEditor());
+            if (editor == nullptr)
+                return;
+
+            editor->setTopLeftPosition (0, 0);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            settle();
+
+            // The window is mapped when the X server says so, which can come
+            // after JUCE shows it: a click before that would go to the desktop.
+            const auto viewable = "xwininfo -id 0x" + juce::String::toHexString ((juce::pointer_sized_int) editor->getWindowHandle()) + " | grep -q IsViewable";
+            for (int i = 0; i < 25 && std::system (viewable.toRawUTF8()) != 0; ++i)
+                settle();
+
+            // The pointer rests over the plug-in's window before the first
+            // click (JUCE 8's embedded window could miss a click that came
+            // with the pointer's first move over it).
+            xdotool ("mousemove --sync " + at (300, 300));
+            settle();
+        }
+
+        ~EditorOnScreen()
+        {
+            if (editor != nullptr)
+                editor->removeFromDesktop();
+            editor.reset();
+            settle();
+            plugin.removeListener (&listener);
+            plugin.releaseResources();
+        }
+
+        /** The message loop and the audio callback run for a while (LV2 hands
+            its notices over in the audio callback).
+        */
+        void settle()
+        {
+            for (int i = 0; i < 40; ++i)
+            {
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+                juce::MidiBuffer midi;
+                plugin.processBlock (buffer, midi);
+            }
+        }
+
+        /** A notice may take a few turns of both message loops (the plug-in's
+            window has a connection to the display of its own).
+        */
+        int settleUntilNotices (int expected)
+        {
+            for (int i = 0; i < 10 && listener.notices.load() < expected; ++i)
+                settle();
+            return listener.notices.load();
+        }
+
+        /** Where the screen shows (x, y) of the host's window. */
+        juce::String at (int x, int y) const
+        {
+            const auto p = editor->localPointToGlobal (juce::Point<int> (x, y));
+            return juce::String (p.x) + " " + juce::String (p.y);
+        }
+
+        void clickAt (int x, int y)
+        {
+            EXPECT_TRUE (xdotool ("mousemove --sync " + at (x, y) + " click 1"));
+            settle();
+        }
+
+        juce::AudioPluginInstance& plugin;
+        StateChangeListener listener;
+        juce::AudioBuffer<float> buffer { 2, 512 };
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+    };
 } // namespace
 
 TEST_P (PluginHost, TellsTheHostOfEveryEditAndOfNothingElse)
@@ -319,78 +409,69 @@ TEST_P (PluginHost, TellsTheHostOfEveryEditAndOfNothingElse)
 
     HostedPlugin host (GetParam());
     ASSERT_NE (host.instance, nullptr) << host.error;
-    auto& plugin = *host.instance;
-    StateChangeListener listener;
-    plugin.addListener (&listener);
-
-    // The host's own state: no notice.
-    const auto wrapped = wrapState (GetParam(), plugin, stateBlob (R"(<CarvolinState><Clip track="1" startQ="0" lengthQ="8"/></CarvolinState>)"));
-    plugin.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
-
-    plugin.setPlayConfigDetails (0, 2, 48000.0, 512);
-    plugin.prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> buffer (2, 512);
-
-    // The message loop and the audio callback run for a while, as in a host
-    // (LV2 hands its notices over in the audio callback).
-    const auto settle = [&] {
-        for (int i = 0; i < 40; ++i)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-            juce::MidiBuffer midi;
-            plugin.processBlock (buffer, midi);
-        }
-    };
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditor());
-    ASSERT_NE (editor, nullptr);
-    editor->setTopLeftPosition (0, 0);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    settle();
-
-    const auto at = [&] (int x, int y) {
-        const auto p = editor->localPointToGlobal (juce::Point<int> (x, y));
-        return juce::String (p.x) + " " + juce::String (p.y);
-    };
-    const auto clickAt = [&] (int x, int y) {
-        EXPECT_TRUE (xdotool ("mousemove --sync " + at (x, y) + " click 1"));
-        settle();
-    };
+    EditorOnScreen screen (*host.instance, wrapState (GetParam(), *host.instance, stateBlob (R"(<CarvolinState><Clip track="1" startQ="0" lengthQ="8"/></CarvolinState>)")));
+    ASSERT_NE (screen.editor, nullptr);
+    auto& listener = screen.listener;
 
     EXPECT_EQ (listener.notices.load(), 0) << "opening the editor";
 
-    // A notice may take a few turns of both message loops (the plug-in's
-    // window has a connection to the display of its own).
-    const auto settleUntilNotices = [&] (int expected) {
-        for (int i = 0; i < 10 && listener.notices.load() < expected; ++i)
-            settle();
-        return listener.notices.load();
-    };
+    screen.clickAt (55, 30); // "+ Track"
+    EXPECT_EQ (screen.settleUntilNotices (1), 1) << "an edit";
+    screen.clickAt (55, 70); // "Undo"
+    EXPECT_EQ (screen.settleUntilNotices (2), 2) << "an undo";
+    screen.clickAt (155, 70); // "Redo"
+    EXPECT_EQ (screen.settleUntilNotices (3), 3) << "a redo";
 
-    EXPECT_TRUE (xdotool ("mousemove --sync " + at (300, 300)));
-    settle();
-    clickAt (55, 30); // "+ Track"
-    EXPECT_EQ (settleUntilNotices (1), 1) << "an edit";
-    clickAt (55, 70); // "Undo"
-    EXPECT_EQ (settleUntilNotices (2), 2) << "an undo";
-    clickAt (155, 70); // "Redo"
-    EXPECT_EQ (settleUntilNotices (3), 3) << "a redo";
-
-    clickAt (230, 155);                                                               // selecting the clip
-    clickAt (1100 - 295, 25);                                                         // zooming in
-    clickAt (1100 - 335, 25);                                                         // and out
-    EXPECT_TRUE (xdotool ("mousemove --sync " + at (600, 200) + " click 5 click 5")); // the wheel scrolls
-    settle();
+    screen.clickAt (230, 155);                                                               // selecting the clip
+    screen.clickAt (1100 - 295, 25);                                                         // zooming in
+    screen.clickAt (1100 - 335, 25);                                                         // and out
+    EXPECT_TRUE (xdotool ("mousemove --sync " + screen.at (600, 200) + " click 5 click 5")); // the wheel scrolls
+    screen.settle();
     EXPECT_EQ (listener.notices.load(), 3) << "selecting, zooming, scrolling";
 
-    editor->removeFromDesktop();
-    editor.reset();
-    settle();
+    screen.editor->removeFromDesktop();
+    screen.editor.reset();
+    screen.settle();
     EXPECT_EQ (listener.notices.load(), 3) << "closing the editor";
+}
 
-    plugin.removeListener (&listener);
-    plugin.releaseResources();
+TEST_P (PluginHost, TakesTheScaleTheHostAsksFor)
+{
+    if (! xdotool ("getmouselocation"))
+        GTEST_SKIP() << "needs xdotool and a display";
+
+    HostedPlugin host (GetParam());
+    ASSERT_NE (host.instance, nullptr) << host.error;
+    EditorOnScreen screen (*host.instance, wrapState (GetParam(), *host.instance, stateBlob ("<CarvolinState/>")));
+    ASSERT_NE (screen.editor, nullptr);
+
+    // The host asks for 150 % (VST3's content scale, LV2's ui:scaleFactor):
+    // its window takes the editor's size times the scale.
+    screen.editor->setScaleFactor (1.5f);
+    for (int i = 0; i < 10 && screen.editor->getWidth() != 1650; ++i)
+        screen.settle();
+    EXPECT_EQ (screen.editor->getWidth(), 1650);
+    EXPECT_EQ (screen.editor->getHeight(), 900);
+
+    // "+ Track" and "Undo" are hit where they are painted now (unscaled,
+    // the second click would have hit "MIDI Out").
+    const auto document = [&] {
+        juce::MemoryBlock state;
+        screen.plugin.getStateInformation (state);
+        const auto inner = unwrapState (GetParam(), state);
+        return juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
+    };
+    xdotool ("mousemove --sync " + screen.at (450, 450));
+    screen.settle();
+    screen.clickAt (82, 45); // "+ Track", at (55, 30) of the editor
+    EXPECT_EQ (screen.settleUntilNotices (1), 1) << "an edit";
+    ASSERT_NE (document(), nullptr);
+    EXPECT_EQ (document()->getIntAttribute ("tracks"), 5);
+    screen.clickAt (82, 105); // "Undo", at (55, 70)
+    EXPECT_EQ (screen.settleUntilNotices (2), 2) << "an undo";
+    ASSERT_NE (document(), nullptr);
+    EXPECT_FALSE (document()->hasAttribute ("tracks"));
+    EXPECT_FALSE (document()->hasAttribute ("midiOut"));
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, ::testing::Values (Format::vst3, Format::lv2), formatName);
