@@ -10,23 +10,27 @@ CMAKE_ARGS ?=
 DEBUG_BUILD_DIR ?= build-debug
 SANITIZER_BUILD_DIR ?= build-sanitizers
 TSAN_BUILD_DIR ?= build-tsan
+JUCE8_BUILD_DIR ?= build-juce8
+JUCE8_ARCHIVE ?= ../shared/juce/JUCE-8.0.12.tar.gz
 FUZZ_SECONDS ?= 45
 
 STANDALONE := $(BUILD_DIR)/Carvolin_artefacts/$(BUILD_TYPE)/Standalone/Carvolin
 
-.PHONY: run test check format test-sanitizers test-tsan fuzz deps configure build bench clean
+.PHONY: run test check format test-juce8 test-sanitizers test-tsan fuzz deps configure build bench clean
 
 run: configure
 	cmake --build $(BUILD_DIR) --target Carvolin_Standalone
 	"$(STANDALONE)"
 
 # Every test of the release build, the unit tests again in a debug build (with
-# JUCE's assertions and leak detectors on), in a clang build with AddressSanitizer
-# and UndefinedBehaviorSanitizer and in one with ThreadSanitizer, then each fuzz
-# target for FUZZ_SECONDS.
+# JUCE's assertions and leak detectors on), the unit and hosting tests built
+# against upstream JUCE 8 when its archive is beside the clone, in a clang build
+# with AddressSanitizer and UndefinedBehaviorSanitizer and in one with
+# ThreadSanitizer, then each fuzz target for FUZZ_SECONDS.
 test: build
 	scripts/run-tests.sh "$(BUILD_DIR)"
 	$(MAKE) check
+	$(MAKE) test-juce8
 	$(MAKE) test-sanitizers
 	$(MAKE) test-tsan
 	$(MAKE) fuzz
@@ -38,6 +42,11 @@ check: deps
 	    -DCARVOLIN_BUILD_BENCHMARKS=OFF -DCARVOLIN_BUILD_HOST_TESTS=OFF $(CMAKE_ARGS)
 	cmake --build $(DEBUG_BUILD_DIR) --target CarvolinTests
 	scripts/run-tests.sh "$(DEBUG_BUILD_DIR)" -L unit
+
+# The unit and hosting tests built against JUCE 8 (its own build folder, with
+# JUCE's assertions on); skipped, visibly, when the archive is not there.
+test-juce8: deps
+	scripts/test-juce8.sh "$(JUCE8_ARCHIVE)" "$(JUCE8_BUILD_DIR)"
 
 # Formats every C++ file as .clang-format says (make test fails on any that is not).
 format: deps
@@ -75,4 +84,4 @@ deps:
 	scripts/install-deps.sh
 
 clean:
-	rm -rf $(BUILD_DIR) $(DEBUG_BUILD_DIR) $(SANITIZER_BUILD_DIR) $(TSAN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(DEBUG_BUILD_DIR) $(SANITIZER_BUILD_DIR) $(TSAN_BUILD_DIR) $(JUCE8_BUILD_DIR)

@@ -27,3 +27,6 @@ else()
         set(JUCE_VERSION "${CARVOLIN_JUCE_FETCH_TAG}")
     endif()
 endif()
+
+# Which JUCE a build folder was made with, for the scripts that run its tests.
+set(CARVOLIN_JUCE_VERSION "${JUCE_VERSION}" CACHE INTERNAL "The JUCE version this build uses")

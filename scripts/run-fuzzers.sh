@@ -13,6 +13,11 @@ build=${2:-build-sanitizers}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+# One screen for all the targets, which run side by side.
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+    exec scripts/run-with-display.sh "$root/scripts/run-fuzzers.sh" "$seconds" "$build"
+fi
+
 # A build folder made by "make test-sanitizers" is used as it is.
 if [ ! -f "$build/CMakeCache.txt" ]; then
     CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCARVOLIN_FUZZ=ON \
@@ -21,12 +26,16 @@ fi
 cmake --build "$build" --target CarvolinFuzzMidiReader CarvolinFuzzMidiReaderDifferential CarvolinFuzzStateBlob CarvolinFuzzStateDocument CarvolinFuzzPlayback
 
 corpus_dir=$root/../shared/midi-corpus
-status=0
-found=0
-for target in ${FUZZ_TARGETS:-MidiReader MidiReaderDifferential StateBlob StateDocument Playback}; do
-    work=$build/corpus/$target
-    findings=$build/findings/$target
+
+# One target: its kept inputs, then fuzzing. Writes what it found to
+# $build/<target>.result: "regression" when a kept input fails again,
+# "finding" when fuzzing found a new failing input.
+fuzz_target() {
+    local target=$1
+    local work=$build/corpus/$target
+    local findings=$build/findings/$target
     mkdir -p "$work" "$findings"
+    : >"$build/$target.result"
     case $target in
         MidiReader | MidiReaderDifferential)
             cp -n tests/fuzz/seeds/midi/* "$work/"
@@ -36,17 +45,34 @@ for target in ${FUZZ_TARGETS:-MidiReader MidiReaderDifferential StateBlob StateD
         Playback) cp -n tests/fuzz/seeds/playback/* "$work/" ;;
     esac
 
-    run=("$build/tests/fuzz/CarvolinFuzz$target")
-    regressions=tests/fuzz/regressions/$target
+    local run=("$build/tests/fuzz/CarvolinFuzz$target")
+    local regressions=tests/fuzz/regressions/$target
     if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
         echo "== $target: regression inputs"
-        scripts/run-with-display.sh "${run[@]}" "$regressions"/* || { echo "run-fuzzers: a kept input fails again" >&2; status=1; }
+        scripts/run-with-display.sh "${run[@]}" "$regressions"/* || { echo "run-fuzzers: a kept input of $target fails again" >&2; echo regression >>"$build/$target.result"; }
     fi
 
     echo "== $target: fuzzing for $seconds s"
     scripts/run-with-display.sh "${run[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-        -artifact_prefix="$findings/" -print_final_stats=1 "$work" 2>"$build/$target.log" || found=1
+        -artifact_prefix="$findings/" -print_final_stats=1 "$work" 2>"$build/$target.log" || echo finding >>"$build/$target.result"
     tail -n 12 "$build/$target.log" | grep -E "stat::number_of_executed_units|stat::peak_rss|Done|ERROR|SUMMARY" || true
+}
+
+# The targets run side by side, one a core; each one's output is shown whole when it ends.
+targets=(${FUZZ_TARGETS:-MidiReader MidiReaderDifferential StateBlob StateDocument Playback})
+cores=$(nproc)
+for target in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$cores" ]; do wait -n || true; done
+    fuzz_target "$target" >"$build/$target.out" 2>&1 &
+done
+wait
+
+status=0
+found=0
+for target in "${targets[@]}"; do
+    cat "$build/$target.out"
+    grep -q regression "$build/$target.result" && status=1
+    grep -q finding "$build/$target.result" && found=1
 done
 
 # A new finding is reported, not failed on: it goes into tests/fuzz/regressions
