@@ -33,7 +33,6 @@ from carvolin_state import LV2_URI, arranged_notes, blob_to_document, document_t
 RATE = 48000
 PERIOD = 512
 BPM = 90
-ROLL_SECONDS = 6.5  # the arrangement ends at quarter 7.5: 5 s at 90 BPM
 NEEDED = ("jackd", "jack_transport", "jalv", "jalv.gtk3", "Xvfb", "xdotool")
 
 MANIFEST = """@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
@@ -108,15 +107,36 @@ class Check:
 
         client.activate()
         try:
-            if not wait_for(lambda: any(p.name == f"{name}:out" for p in client.get_ports(is_midi=True)), 20):
+            # jalv's ports can be there a moment before they can be connected
+            # (its client is not active yet).
+            def connected():
+                try:
+                    client.connect(f"{name}:out", midi_in)
+                    return True
+                except jack.JackError:
+                    return False
+
+            if not wait_for(connected, 20, 0.2):
                 self.fail(f"jalv did not run Carvolin (see {name}.log)")
                 return []
-            client.connect(f"{name}:out", midi_in)
+
+            def at(state, frame):
+                now, position = client.transport_query()
+                return now == state and frame(position["frame"])
 
             transport = self.start(f"{name}-transport", ["jack_transport"], stdin=subprocess.PIPE, text=True)
-            transport.stdin.write(f"master\ntempo {BPM}\nlocate 0\nplay\n")
+            transport.stdin.write(f"master\ntempo {BPM}\nstop\nlocate 0\n")
             transport.stdin.flush()
-            time.sleep(ROLL_SECONDS)
+            if not wait_for(lambda: at(jack.STOPPED, lambda frame: frame == 0), 10):
+                self.fail("JACK's transport did not go back to its start")
+            transport.stdin.write("play\n")
+            transport.stdin.flush()
+
+            # Until the transport is half a second past the arrangement's end
+            # (on a busy machine JACK's dummy driver can run behind the clock).
+            end = max(note[4] for note in arranged_notes()) * RATE * 60 / BPM + RATE / 2
+            if not wait_for(lambda: at(jack.ROLLING, lambda frame: frame >= end), 60):
+                self.fail(f"JACK's transport did not roll to frame {end:.0f} in a minute")
             transport.stdin.write("stop\n")
             transport.stdin.flush()
             time.sleep(0.5)
