@@ -1,5 +1,8 @@
 #include "model/SafeXml.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
 #include <unordered_set>
 
@@ -25,10 +28,100 @@ namespace SafeXml
                 || (c >= 0x203f && c <= 0x2040);
         }
 
+        // The bytes of white space, and those a value's text ends at or must look at.
+        constexpr auto byteTable = [] (std::string_view bytes) {
+            std::array<bool, 256> table {};
+            for (const auto c : bytes)
+                table[static_cast<juce::uint8> (c)] = true;
+            return table;
+        };
+        constexpr auto isBlankByte = byteTable (" \t\r\n");
+        constexpr auto endsDoubleQuotedValue = byteTable ("\"<&");
+        constexpr auto endsSingleQuotedValue = byteTable ("'<&");
+
+        // What each ASCII character may be in a name.
+        constexpr juce::uint8 startsName = 1, goesOnInName = 2;
+        const auto asciiName = [] {
+            std::array<juce::uint8, 128> table {};
+            for (juce::uint32 c = 0; c < 128; ++c)
+                table[c] = static_cast<juce::uint8> ((isNameStart (c) ? startsName : 0) | (isNameChar (c) ? goesOnInName : 0));
+            return table;
+        }();
+
         /** A character a reference may stand for: XML's characters but 0. */
         bool isReferableChar (juce::uint32 c) noexcept
         {
             return c > 0 && c <= 0x10ffff && ! (c >= 0xd800 && c <= 0xdfff);
+        }
+
+        /** The character a reference stands for (text at pos is just after
+            its '&'), moving pos past it; 0 when it is no reference XML allows.
+        */
+        juce::uint32 referenceAt (std::string_view text, size_t& pos) noexcept
+        {
+            static constexpr std::pair<std::string_view, char> predefined[] {
+                { "amp;", '&' }, { "lt;", '<' }, { "gt;", '>' }, { "quot;", '"' }, { "apos;", '\'' }
+            };
+
+            for (const auto& [name, character] : predefined)
+            {
+                if (text.substr (pos, name.size()) == name)
+                {
+                    pos += name.size();
+                    return static_cast<juce::uint32> (character);
+                }
+            }
+
+            if (pos >= text.size() || text[pos] != '#')
+                return 0;
+
+            ++pos;
+            const auto hex = pos < text.size() && (text[pos] == 'x' || text[pos] == 'X');
+            if (hex)
+                ++pos;
+
+            juce::uint32 value = 0;
+            size_t digits = 0;
+            for (; pos < text.size(); ++pos, ++digits)
+            {
+                const auto c = text[pos];
+                const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) c)
+                                       : (c >= '0' && c <= '9' ? c - '0' : -1);
+                if (digit < 0)
+                    break;
+
+                // Beyond U+10FFFF already: no need to read on, and no overflow.
+                if (value > 0x10ffff)
+                    return 0;
+
+                value = value * (hex ? 16u : 10u) + static_cast<juce::uint32> (digit);
+            }
+
+            if (digits == 0 || pos >= text.size() || text[pos] != ';' || ! isReferableChar (value))
+                return 0;
+
+            ++pos;
+            return value;
+        }
+
+        /** Text with its references (all of them valid) replaced. */
+        juce::String decoded (std::string_view text)
+        {
+            juce::String out;
+            size_t pos = 0;
+            while (pos < text.size())
+            {
+                const auto amp = text.find ('&', pos);
+                const auto end = amp == std::string_view::npos ? text.size() : amp;
+                out += juce::String::fromUTF8 (text.data() + pos, static_cast<int> (end - pos));
+                pos = end;
+                if (pos < text.size())
+                {
+                    ++pos;
+                    out << juce::String::charToString (static_cast<juce::juce_wchar> (referenceAt (text, pos)));
+                }
+            }
+            return out;
         }
 
         /** The walk over one document. Every step moves forward or stops:
@@ -93,11 +186,62 @@ namespace SafeXml
                 return { value, size };
             }
 
+            /** True when the text at p starts with name, which lies earlier in
+                the text, and p has at least name's size and one byte after it.
+            */
+            bool sameBytes (const char* p, std::string_view name) const noexcept
+            {
+                // Up to sixteen bytes compared as two words, when the text goes on that far.
+                const auto size = name.size();
+                if (size <= 16 && p + 16 <= text.data() + text.size())
+                {
+                    juce::uint64 a[2], b[2];
+                    std::memcpy (a, p, 16);
+                    std::memcpy (b, name.data(), 16);
+                    const auto mask = [] (size_t bytes) { return bytes >= 8 ? ~juce::uint64 {} : (juce::uint64 { 1 } << (8 * bytes)) - 1; };
+                    return ((a[0] ^ b[0]) & mask (size)) == 0 && ((a[1] ^ b[1]) & mask (size > 8 ? size - 8 : 0)) == 0;
+                }
+
+                return std::memcmp (p, name.data(), size) == 0;
+            }
+
+            /** The name expected at pos (one met and counted before), when the
+                text repeats it and goes on with what ends a name: what readName
+                would find. False, and pos unmoved, otherwise.
+            */
+            bool readExpectedName (std::string_view& name, std::string_view expected) noexcept
+            {
+                if (expected.empty() || expected.size() >= text.size() - pos || ! sameBytes (text.data() + pos, expected))
+                    return false;
+
+                const auto after = static_cast<juce::uint8> (text[pos + expected.size()]);
+                if (after >= 0x80 || (asciiName[after] & goesOnInName) != 0)
+                    return false;
+
+                name = text.substr (pos, expected.size());
+                pos += expected.size();
+                return true;
+            }
+
             bool readName (std::string_view& name)
             {
                 const auto start = pos;
                 while (! atEnd())
                 {
+                    // Most names are ASCII: a look in a table each.
+                    auto flag = pos == start ? startsName : goesOnInName;
+                    auto byte = static_cast<juce::uint8> (text[pos]);
+                    while (byte < 0x80 && (asciiName[byte] & flag) != 0)
+                    {
+                        flag = goesOnInName;
+                        if (++pos == text.size())
+                            break;
+                        byte = static_cast<juce::uint8> (text[pos]);
+                    }
+
+                    if (atEnd() || byte < 0x80)
+                        break;
+
                     const auto [c, size] = codePoint();
                     if (! (pos == start ? isNameStart (c) : isNameChar (c)))
                         break;
@@ -108,6 +252,15 @@ namespace SafeXml
                 if (name.empty())
                     return false;
 
+                // A document names few things many times: one met before is
+                // recognised by a look at the place of its first and last
+                // letters and length, without hashing.
+                auto& known = knownNames[(static_cast<size_t> (static_cast<juce::uint8> (name.front())) * 31
+                                          + static_cast<size_t> (static_cast<juce::uint8> (name.back())) * 7 + name.size())
+                                         % knownNames.size()];
+                if (sameText (known, name))
+                    return true;
+
                 // JUCE keeps every name of an element or attribute in one
                 // sorted pool for good, each new one inserted in place.
                 if (distinctNames.size() < maxDistinctNames)
@@ -115,6 +268,7 @@ namespace SafeXml
                 else if (distinctNames.count (name) == 0)
                     return false;
 
+                known = name;
                 return true;
             }
 
@@ -280,53 +434,14 @@ namespace SafeXml
                 }
             }
 
-            /** A reference after its '&': appends the character(s) it stands for. */
+            /** A reference after its '&': appends the character it stands for. */
             bool readReference (juce::String& out)
             {
-                static constexpr std::pair<std::string_view, char> predefined[] {
-                    { "amp;", '&' }, { "lt;", '<' }, { "gt;", '>' }, { "quot;", '"' }, { "apos;", '\'' }
-                };
-
-                for (const auto& [name, character] : predefined)
-                {
-                    if (startsWith (name))
-                    {
-                        pos += name.size();
-                        out << character;
-                        return true;
-                    }
-                }
-
-                if (peek() != '#')
+                const auto character = referenceAt (text, pos);
+                if (character == 0)
                     return false;
 
-                ++pos;
-                const auto hex = peek() == 'x' || peek() == 'X';
-                if (hex)
-                    ++pos;
-
-                juce::uint32 value = 0;
-                size_t digits = 0;
-                for (; ! atEnd(); ++pos, ++digits)
-                {
-                    const auto c = text[pos];
-                    const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) c)
-                                           : (c >= '0' && c <= '9' ? c - '0' : -1);
-                    if (digit < 0)
-                        break;
-
-                    // Beyond U+10FFFF already: no need to read on, and no overflow.
-                    if (value > 0x10ffff)
-                        return false;
-
-                    value = value * (hex ? 16u : 10u) + static_cast<juce::uint32> (digit);
-                }
-
-                if (digits == 0 || peek() != ';' || ! isReferableChar (value))
-                    return false;
-
-                ++pos;
-                out << juce::String::charToString (static_cast<juce::juce_wchar> (value));
+                out << juce::String::charToString (static_cast<juce::juce_wchar> (character));
                 return true;
             }
 
@@ -356,53 +471,118 @@ namespace SafeXml
                 return true;
             }
 
+            /** The attributes of a start tag (pos is just after its name), up
+                to its '>' or "/>". The hot loop of a document of many notes:
+                it walks the text with a pointer of its own.
+            */
             bool readAttributes (std::vector<Attribute>& attributes, bool& empty)
             {
-                names.clear();
-                for (;;)
-                {
-                    const auto spaced = isBlank (peek());
-                    skipBlanks();
+                if (! names.empty())
+                    names.clear();
+                attributesAsExpected = true;
 
-                    if (peek() == '>')
+                const char* const begin = text.data();
+                const char* const end = begin + text.size();
+                const auto skip = [end] (const char* p) {
+                    while (p < end && isBlankByte[static_cast<juce::uint8> (*p)])
+                        ++p;
+                    return p;
+                };
+
+                for (auto* p = begin + pos;;)
+                {
+                    const auto spaced = p < end && isBlankByte[static_cast<juce::uint8> (*p)];
+                    p = skip (p);
+                    if (p == end)
+                        return false;
+
+                    if (*p == '>')
                     {
-                        ++pos;
+                        pos = static_cast<size_t> (p + 1 - begin);
                         empty = false;
                         return true;
                     }
 
-                    if (startsWith ("/>"))
+                    if (*p == '/' && p + 1 < end && p[1] == '>')
                     {
-                        pos += 2;
+                        pos = static_cast<size_t> (p + 2 - begin);
                         empty = true;
                         return true;
                     }
 
+                    if (! spaced)
+                        return false;
+
                     Attribute attribute;
-                    if (! spaced || ! readName (attribute.name))
+                    pos = static_cast<size_t> (p - begin);
+                    const auto index = attributes.size();
+                    if (index < previous.attributes.size() && readExpectedName (attribute.name, previous.attributes[index]))
+                    {
+                        // The names so far are those of the element before,
+                        // which had each once: this one is new.
+                    }
+                    else
+                    {
+                        if (! readName (attribute.name))
+                            return false;
+                        attributesAsExpected = false;
+                    }
+
+                    p = skip (begin + pos);
+                    if (p == end || *p != '=')
                         return false;
 
-                    skipBlanks();
-                    if (peek() != '=')
+                    p = skip (p + 1);
+                    if (p == end || (*p != '"' && *p != '\''))
                         return false;
 
-                    ++pos;
-                    skipBlanks();
-                    const auto quote = peek();
-                    if (quote != '"' && quote != '\'')
-                        return false;
+                    // The value, up to its closing quote; every reference in it
+                    // must be one XML allows.
+                    const auto& stops = *p++ == '"' ? endsDoubleQuotedValue : endsSingleQuotedValue;
+                    const auto* value = p;
+                    for (;;)
+                    {
+                        while (p < end && ! stops[static_cast<juce::uint8> (*p)])
+                            ++p;
 
-                    ++pos;
-                    if (! readCharacters (attribute.value, quote) || atEnd())
-                        return false;
+                        if (p == end || *p == '<')
+                            return false; // cut off, or a '<', which XML allows in no value
 
-                    ++pos;
+                        if (*p != '&')
+                            break; // the closing quote
+
+                        attribute.hasReferences = true;
+                        auto at = static_cast<size_t> (p + 1 - begin);
+                        if (referenceAt (text, at) == 0)
+                            return false;
+                        p = begin + at;
+                    }
+
+                    attribute.text = std::string_view (value, static_cast<size_t> (p - value));
+                    ++p;
 
                     // An attribute named twice is not XML; as JUCE's parser did,
                     // the first one counts.
-                    if (names.insert (attribute.name).second)
-                        attributes.push_back (std::move (attribute));
+                    if (attributesAsExpected || isNewName (attributes, attribute.name))
+                        attributes.push_back (attribute);
                 }
+            }
+
+            /** True when no attribute read so far has this name. */
+            bool isNewName (const std::vector<Attribute>& attributes, std::string_view name)
+            {
+                // Elements have a few attributes: a look at each is quickest,
+                // and only an element with very many needs the set.
+                if (attributes.size() < 16)
+                    return std::none_of (attributes.begin(), attributes.end(), [name] (const Attribute& a) { return sameText (a.name, name); });
+
+                if (names.size() < attributes.size())
+                {
+                    names.clear();
+                    for (const auto& a : attributes)
+                        names.insert (a.name);
+                }
+                return names.insert (name).second;
             }
 
             /** The root and everything inside it, without recursion. */
@@ -413,6 +593,8 @@ namespace SafeXml
                 juce::String pendingText;
 
                 const auto flushText = [&] {
+                    if (pendingText.isEmpty())
+                        return;
                     if (pendingText.containsNonWhitespaceChars())
                         handler.text (pendingText);
                     pendingText.clear();
@@ -428,13 +610,15 @@ namespace SafeXml
                         continue;
                     }
 
-                    if (depth > 0 && startsWith ("<!--"))
+                    // What follows '<' tells which markup this can be.
+                    const auto next = peek (1);
+                    if (next == '!' && depth > 0 && startsWith ("<!--"))
                     {
                         pos += 4;
                         if (! skipPast ("-->"))
                             return false;
                     }
-                    else if (depth > 0 && startsWith ("<![CDATA["))
+                    else if (next == '!' && depth > 0 && startsWith ("<![CDATA["))
                     {
                         pos += 9;
                         const auto close = text.find ("]]>", pos);
@@ -444,12 +628,12 @@ namespace SafeXml
                         pendingText += juce::String::fromUTF8 (text.data() + pos, static_cast<int> (close - pos));
                         pos = close + 3;
                     }
-                    else if (depth > 0 && startsWith ("<?"))
+                    else if (next == '?' && depth > 0)
                     {
                         if (! readProcessingInstruction())
                             return false;
                     }
-                    else if (startsWith ("</"))
+                    else if (next == '/')
                     {
                         // An end tag ends the innermost element. XML wants it to
                         // repeat that element's name; JUCE's parser never asked,
@@ -474,11 +658,24 @@ namespace SafeXml
                         std::string_view name;
                         bool empty = false;
                         attributes.clear();
-                        if (depth >= maxDepth || ! readName (name) || ! readAttributes (attributes, empty))
+                        if (depth >= maxDepth)
+                            return false;
+                        const auto nameAsExpected = readExpectedName (name, previous.name);
+                        if (! (nameAsExpected || readName (name)) || ! readAttributes (attributes, empty))
                             return false;
 
+                        // What the next element is likely to repeat.
+                        const auto namesAsBefore = nameAsExpected && attributesAsExpected && previous.attributes.size() == attributes.size();
+                        previous.name = name;
+                        if (! namesAsBefore)
+                        {
+                            previous.attributes.clear();
+                            for (const auto& attribute : attributes)
+                                previous.attributes.push_back (attribute.name);
+                        }
+
                         flushText();
-                        handler.startElement (name, attributes);
+                        handler.startElement (name, attributes, namesAsBefore);
 
                         if (empty)
                             handler.endElement();
@@ -494,11 +691,27 @@ namespace SafeXml
             std::string_view text;
             Handler& handler;
             size_t pos = 0;
-            std::unordered_set<std::string_view> names; // of the element being read
+            std::unordered_set<std::string_view> names; // of an element with many attributes
             std::unordered_set<std::string_view> distinctNames;
+            std::array<std::string_view, 64> knownNames;
+
+            // The names of the element read last, which the next one is likely
+            // to repeat; whether the name read last and every attribute name of
+            // the element being read were the ones expected.
+            struct
+            {
+                std::string_view name;
+                std::vector<std::string_view> attributes;
+            } previous;
+            bool attributesAsExpected = false;
             bool seenDoctype = false;
         };
     } // namespace
+
+    juce::String Attribute::value() const
+    {
+        return hasReferences ? decoded (text) : juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+    }
 
     bool read (std::string_view text, Handler& handler)
     {
@@ -516,6 +729,18 @@ namespace SafeXml
 
         while (p < end)
         {
+            // Thirty-two ASCII characters at a time.
+            if (end - p >= 32)
+            {
+                juce::uint64 words[4];
+                std::memcpy (words, p, 32);
+                if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) == 0)
+                {
+                    p += 32;
+                    continue;
+                }
+            }
+
             const auto lead = *p++;
             if (lead < 0x80)
                 continue;

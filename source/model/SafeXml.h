@@ -42,7 +42,15 @@ namespace SafeXml
     struct Attribute
     {
         std::string_view name;
-        juce::String value; ///< references replaced by the characters they stand for
+
+        /** The value as written between its quotes. */
+        std::string_view text;
+
+        /** True when the text holds references (&amp;, &#10; ...). */
+        bool hasReferences = false;
+
+        /** The value, references replaced by the characters they stand for. */
+        juce::String value() const;
     };
 
     /** What a reader hears of a document, in document order. */
@@ -50,8 +58,12 @@ namespace SafeXml
     {
         virtual ~Handler() = default;
 
-        /** A start tag (or an empty element, followed at once by its end). */
-        virtual void startElement (std::string_view name, const std::vector<Attribute>& attributes) = 0;
+        /** A start tag (or an empty element, followed at once by its end).
+            namesAsBefore: its name and its attributes' names, in order, are
+            those of the element started just before (as the notes of a clip
+            repeat one another), so what a handler found by name then holds.
+        */
+        virtual void startElement (std::string_view name, const std::vector<Attribute>& attributes, bool namesAsBefore) = 0;
         virtual void endElement() = 0;
 
         /** Text inside an element that is not only white space (CDATA included). */
@@ -76,4 +88,19 @@ namespace SafeXml
         surrogates or values beyond U+10FFFF).
     */
     bool isValidUtf8 (const void* bytes, size_t size) noexcept;
+
+    /** True when two names are the same: for the short names of documents,
+        quicker than a call to compare memory.
+    */
+    inline bool sameText (std::string_view a, std::string_view b) noexcept
+    {
+        if (a.size() != b.size())
+            return false;
+
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                return false;
+
+        return true;
+    }
 } // namespace SafeXml

@@ -13,7 +13,7 @@ namespace SafeXml
         */
         struct TreeBuilder final : Handler
         {
-            void startElement (std::string_view name, const std::vector<Attribute>& attributes) override
+            void startElement (std::string_view name, const std::vector<Attribute>& attributes, bool) override
             {
                 if (skipped > 0 || built == maxTreeElements)
                 {
@@ -27,7 +27,7 @@ namespace SafeXml
                 // Attributes in document order (each name once).
                 for (const auto& attribute : attributes)
                     element->setAttribute (juce::Identifier (juce::String::fromUTF8 (attribute.name.data(), static_cast<int> (attribute.name.size()))),
-                                           attribute.value);
+                                           attribute.value());
 
                 open.push_back ({ std::move (element), {} });
             }
