@@ -4,7 +4,8 @@
 #   scripts/run-fuzzers.sh [SECONDS_PER_TARGET] [BUILD_FOLDER]
 #
 # Seeds: the MIDI files in tests/fuzz/seeds/midi and ../shared/midi-corpus (when
-# present), and the state blobs, documents and playback scripts in tests/fuzz/seeds. Every input kept in
+# present), and the state blobs, documents (also as text to read, ending in an odd byte) and playback
+# scripts in tests/fuzz/seeds. Every input kept in
 # tests/fuzz/regressions/<target>/ is run first: each one crashed once.
 # New crashes are written to BUILD_FOLDER/findings/<target>/.
 set -euo pipefail
@@ -23,7 +24,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCARVOLIN_FUZZ=ON \
         -DCARVOLIN_BUILD_TESTS=OFF -DCARVOLIN_BUILD_BENCHMARKS=OFF -DCARVOLIN_BUILD_HOST_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" --target CarvolinFuzzMidiReader CarvolinFuzzMidiReaderDifferential CarvolinFuzzStateBlob CarvolinFuzzStateDocument CarvolinFuzzPlayback
+cmake --build "$build" --target CarvolinFuzzMidiReader CarvolinFuzzMidiReaderDifferential CarvolinFuzzStateBlob CarvolinFuzzStateDocument CarvolinFuzzStateText CarvolinFuzzPlayback
 
 corpus_dir=$root/../shared/midi-corpus
 
@@ -42,6 +43,7 @@ fuzz_target() {
             [ -d "$corpus_dir" ] && find "$corpus_dir" -type f -exec cp -n {} "$work/" \; ;;
         StateBlob) cp -n tests/fuzz/seeds/state/* "$work/" ;;
         StateDocument) cp -n tests/fuzz/seeds/document/* "$work/" ;;
+        StateText) cp -n tests/fuzz/seeds/text/* "$work/" ;;
         Playback) cp -n tests/fuzz/seeds/playback/* "$work/" ;;
     esac
 
@@ -59,7 +61,7 @@ fuzz_target() {
 }
 
 # The targets run side by side, one a core; each one's output is shown whole when it ends.
-targets=(${FUZZ_TARGETS:-MidiReader MidiReaderDifferential StateBlob StateDocument Playback})
+targets=(${FUZZ_TARGETS:-MidiReader MidiReaderDifferential StateBlob StateDocument StateText Playback})
 cores=$(nproc)
 for target in "${targets[@]}"; do
     while [ "$(jobs -rp | wc -l)" -ge "$cores" ]; do wait -n || true; done

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 //==============================================================================
@@ -45,11 +46,43 @@ namespace StateDocument
     /** The document of clips alone, as a reader that knows only clips writes it. */
     std::unique_ptr<juce::XmlElement> writeClips (const juce::String& midiFolderPath, const std::vector<const ClipData*>& clips);
 
+    /** The text of write's document, byte for byte as JUCE's XmlElement writes
+        it on one line with its header (what a state blob holds), written
+        straight from the arrangement without building the tree: appended to
+        out, followed by a zero byte when asked (as in a blob). Its cost grows
+        in proportion to the notes.
+    */
+    void writeText (const ArrangementSnapshot& arrangement, const juce::String& midiFolderPath, juce::MemoryBlock& out, bool withZeroByte = false);
+
+    /** The text of writeClips's document, in the same way. */
+    void writeClipsText (const juce::String& midiFolderPath, const std::vector<const ClipData*>& clips, juce::MemoryBlock& out);
+
     /** The arrangement of a document: tracks, instruments, MIDI Out and the
         clips of readClips, which have no ids yet (the model gives them).
         A new arrangement when the document is null or has another root.
     */
     ArrangementSnapshot read (const juce::XmlElement* document);
+
+    /** What a document's text restores. */
+    struct TextRead
+    {
+        /** The text is a document SafeXml reads (SafeXml::parse would give a tree). */
+        bool isDocument = false;
+
+        /** Its root is exactly "CarvolinState". */
+        bool isState = false;
+
+        /** As read would give it from the document's tree (a new one unless isState). */
+        ArrangementSnapshot arrangement;
+
+        /** The root's "midiFolderPath", when isState. */
+        juce::String midiFolderPath;
+    };
+
+    /** Reads a document's text as read reads its tree, with the same refusals
+        as SafeXml::parse and the same arrangement, without building the tree.
+    */
+    TextRead readText (std::string_view text);
 
     /** True when the document's root is exactly "CarvolinState" (letter case counts). */
     bool isStateDocument (const juce::XmlElement* document) noexcept;
@@ -70,4 +103,9 @@ namespace StateDocument
 
     /** The lenient integer reading of readInt, on plain text. */
     int parseLenientInt (const juce::String& text) noexcept;
+
+    /** The same, on text that ends at its first character that is neither a
+        digit, a sign nor white space (a zero byte, a quote).
+    */
+    int parseLenientInt (juce::CharPointer_UTF8 text) noexcept;
 } // namespace StateDocument

@@ -1,6 +1,7 @@
 #include "plugin/CarvolinProcessor.h"
 
 #include "editor/CarvolinEditor.h"
+#include "model/SafeXml.h"
 #include "model/StateBlob.h"
 #include "model/StateDocument.h"
 #include "plugin/DesktopScale.h"
@@ -89,57 +90,73 @@ void CarvolinProcessor::getStateInformation (juce::MemoryBlock& destData)
         recorder.update();
 
     const juce::ScopedLock lock (stateLock);
-    const auto document = currentDocument();
-    if (document == nullptr)
-        return;
-
-    if (document != cachedBlobDocument)
-    {
-        cachedBlob.reset();
-        copyXmlToBinary (*document, cachedBlob);
-        cachedBlobDocument = document;
-    }
-
-    destData = cachedBlob;
+    if (const auto blob = currentBlob())
+        destData = *blob;
 }
 
 void CarvolinProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    restoreFrom (StateBlob::decode (data, sizeInBytes));
+    restoreFrom (StateBlob::textOf (data, sizeInBytes));
 }
 
 void CarvolinProcessor::setSavedState (std::unique_ptr<juce::XmlElement> newState)
 {
-    restoreFrom (std::move (newState));
+    if (newState == nullptr)
+    {
+        restoreFrom (std::nullopt);
+        return;
+    }
+
+    // As a host would hand it over: the text of its blob.
+    const auto text = newState->toString (juce::XmlElement::TextFormat().singleLine()).toStdString();
+    restoreFrom (std::string_view (text));
 }
 
-void CarvolinProcessor::restoreFrom (std::shared_ptr<const juce::XmlElement> document)
+void CarvolinProcessor::restoreFrom (std::optional<std::string_view> text)
 {
     // The arrangement of a document of ours; a refused blob or another root
     // gives a new one (a document with another root is still handed back as
     // it came).
-    auto arrangement = StateDocument::read (document.get());
+    auto read = text.has_value() ? StateDocument::readText (*text) : StateDocument::TextRead {};
 
     const juce::ScopedLock lock (stateLock);
 
-    if (StateDocument::isStateDocument (document.get()))
-        midiFolderPath = document->getStringAttribute (StateDocument::midiFolderAttribute);
+    if (read.isState)
+        midiFolderPath = read.midiFolderPath;
 
-    model.restore (std::move (arrangement));
-    baseline = { std::move (document), model.getSnapshot(), midiFolderPath };
+    model.restore (std::move (read.arrangement));
+    baseline = { read.isDocument ? std::make_shared<const std::string> (*text) : nullptr, model.getSnapshot(), midiFolderPath };
 }
 
-std::shared_ptr<const juce::XmlElement> CarvolinProcessor::currentDocument() const
+std::shared_ptr<const juce::MemoryBlock> CarvolinProcessor::currentBlob() const
 {
     const auto snapshot = model.getSnapshot();
+    const auto ofBaseline = snapshot == baseline.snapshot && midiFolderPath == baseline.midiFolderPath;
+    if (ofBaseline && baseline.text == nullptr)
+        return nullptr;
 
-    if (snapshot == baseline.snapshot && midiFolderPath == baseline.midiFolderPath)
-        return baseline.document;
+    if (made.blob != nullptr && made.snapshot == snapshot && made.midiFolderPath == midiFolderPath && made.ofBaseline == ofBaseline)
+        return made.blob;
 
-    if (snapshot != cache.snapshot || midiFolderPath != cache.midiFolderPath || cache.document == nullptr)
-        cache = { StateDocument::write (*snapshot, midiFolderPath), snapshot, midiFolderPath };
+    auto blob = std::make_shared<juce::MemoryBlock> (StateBlob::encode (*snapshot, midiFolderPath));
 
-    return cache.document;
+    // What the host handed over goes back as it came: the same text when it
+    // is what this arrangement writes (as a blob of ours is), else the text
+    // JUCE writes of its tree (a preset with comments, another root).
+    if (ofBaseline)
+    {
+        const auto& text = *baseline.text;
+        const auto ours = StateBlob::textOf (blob->getData(), (int) blob->getSize());
+        if (! ours.has_value() || *ours != text)
+        {
+            blob->reset();
+            if (const auto document = SafeXml::parse (text))
+                copyXmlToBinary (*document, *blob);
+        }
+    }
+
+    made = { std::move (blob), snapshot, midiFolderPath, ofBaseline };
+    return made.blob;
 }
 
 void CarvolinProcessor::tellHostTheStateChanged()
@@ -168,7 +185,13 @@ void CarvolinProcessor::tellHostTheStateChanged()
 std::shared_ptr<const juce::XmlElement> CarvolinProcessor::getSavedState() const
 {
     const juce::ScopedLock lock (stateLock);
-    return currentDocument();
+    const auto blob = currentBlob();
+    if (blob != treeBlob)
+    {
+        treeBlob = blob;
+        tree = blob != nullptr ? StateBlob::decode (blob->getData(), (int) blob->getSize()) : nullptr;
+    }
+    return tree;
 }
 
 juce::String CarvolinProcessor::getMidiFolderPath() const

@@ -10,6 +10,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 //==============================================================================
 /**
@@ -78,10 +81,11 @@ public:
 
     bool hasOwnTransport() const noexcept override { return wrapperType == wrapperType_Standalone; }
 
-    /** The state document the host gets now: the one the host handed over, as
-        long as nothing changed since; else the document of the arrangement as
-        it stands. Null while there is nothing to store (a fresh processor, or
-        a refused blob, and no change since).
+    /** The state document the host gets now, as a tree: the one the host
+        handed over, as long as nothing changed since; else the document of
+        the arrangement as it stands. Null while there is nothing to store (a
+        fresh processor, or a refused blob, and no change since). Asked twice
+        without a change, the same tree.
     */
     std::shared_ptr<const juce::XmlElement> getSavedState() const;
 
@@ -97,7 +101,7 @@ public:
     void setMidiFolderPath (const juce::String& newPath) override;
 
 private:
-    void restoreFrom (std::shared_ptr<const juce::XmlElement> document);
+    void restoreFrom (std::optional<std::string_view> text);
     void tellHostTheStateChanged();
 
     ArrangementModel model;
@@ -109,23 +113,32 @@ private:
     mutable juce::CriticalSection stateLock;
     juce::String midiFolderPath;
 
-    // What the host handed over last, and the arrangement and folder it gave:
-    // while they are unchanged, the host gets that document back as it was.
+    // What the host handed over last (the document's text; null when it was
+    // refused or nothing was handed over), and the arrangement and folder it
+    // gave: while they are unchanged, the host gets that document back.
     struct Baseline
     {
-        std::shared_ptr<const juce::XmlElement> document;
+        std::shared_ptr<const std::string> text;
         SnapshotPtr snapshot;
         juce::String midiFolderPath;
     };
     Baseline baseline;
 
-    // The document and blob made last, for the snapshot and folder they were
-    // made from: asking twice without a change costs a copy.
-    mutable Baseline cache;
-    mutable juce::MemoryBlock cachedBlob;
-    mutable std::shared_ptr<const juce::XmlElement> cachedBlobDocument;
+    // The blob made last, for what it was made from: asking twice without a
+    // change costs a copy. Its tree, made only when asked for.
+    struct Made
+    {
+        std::shared_ptr<const juce::MemoryBlock> blob;
+        SnapshotPtr snapshot;
+        juce::String midiFolderPath;
+        bool ofBaseline = false;
+    };
+    mutable Made made;
+    mutable std::shared_ptr<const juce::MemoryBlock> treeBlob;
+    mutable std::shared_ptr<const juce::XmlElement> tree;
 
-    std::shared_ptr<const juce::XmlElement> currentDocument() const;
+    /** The blob the host gets now, or null when there is nothing to store (under stateLock). */
+    std::shared_ptr<const juce::MemoryBlock> currentBlob() const;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (CarvolinProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CarvolinProcessor)
