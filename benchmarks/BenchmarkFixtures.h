@@ -8,15 +8,21 @@
 /** The arrangements and clips the benchmarks measure on. */
 namespace BenchmarkFixtures
 {
-    /** The largest arrangement (16 tracks x 33 clips x 200 notes) as the model holds it. */
-    inline ArrangementSnapshot bigArrangement (ArrangementModel& model)
+    /** Full lanes (16 tracks x 33 clips) of notesPerClip notes each, as the model holds them. */
+    inline ArrangementSnapshot fullLanesArrangement (ArrangementModel& model, int notesPerClip)
     {
         ArrangementSnapshot arrangement;
         arrangement.numTracks = 16;
-        for (auto& clip : largestArrangement())
+        for (auto& clip : fullLanes (notesPerClip))
             arrangement.clips.push_back (std::make_shared<const Clip> (Clip { model.nextClipId(), std::move (clip) }));
         return arrangement;
     }
+
+    /** The largest arrangement (16 tracks x 33 clips x 200 notes) as the model holds it. */
+    inline ArrangementSnapshot bigArrangement (ArrangementModel& model) { return fullLanesArrangement (model, 200); }
+
+    /** The million-note arrangement: 16 tracks x 33 clips x 1,900 notes. */
+    inline ArrangementSnapshot millionArrangement (ArrangementModel& model) { return fullLanesArrangement (model, millionNotesPerClip); }
 
     /** A 132-quarter clip with the given number of notes spread over it and over the keys. */
     inline ClipData bigClip (int numNotes)

@@ -75,3 +75,59 @@ namespace
     }
     BENCHMARK (getStateInformation)->ArgName ("changed")->Arg (1)->Arg (0)->Unit (benchmark::kMicrosecond);
 } // namespace
+
+//==============================================================================
+// At full lanes of 200, 475, 950 and 1,900 notes a clip (about 100,000 to a
+// million notes).
+namespace
+{
+    void sizes (benchmark::internal::Benchmark* b)
+    {
+        for (const auto notesPerClip : notesPerClipOfSizes)
+            b->Arg (notesPerClip);
+        b->ArgName ("notesPerClip");
+    }
+
+    // The host asking for the state right after a change, as a host that
+    // saves or takes an undo point after every change it is told of.
+    void getStateInformationMillion (benchmark::State& state)
+    {
+        CarvolinProcessor processor;
+        auto& model = processor.getModel();
+        model.restore (BenchmarkFixtures::fullLanesArrangement (model, (int) state.range (0)));
+
+        int i = 0;
+        size_t bytes = 0;
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            moveOneClip (model, i++);
+            state.ResumeTiming();
+
+            juce::MemoryBlock blob;
+            processor.getStateInformation (blob);
+            bytes = blob.getSize();
+            benchmark::DoNotOptimize (blob.getData());
+        }
+        state.counters["blobBytes"] = (double) bytes;
+    }
+    BENCHMARK (getStateInformationMillion)->Apply (sizes)->Unit (benchmark::kMillisecond);
+
+    // One transaction moving a clip, with the editor open, and what each
+    // such step keeps for undo.
+    void moveClipTransactionMillion (benchmark::State& state)
+    {
+        CarvolinProcessor processor;
+        auto& model = processor.getModel();
+        model.restore (BenchmarkFixtures::fullLanesArrangement (model, (int) state.range (0)));
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+
+        int i = 0;
+        for (auto _ : state)
+            moveOneClip (model, i++);
+
+        state.counters["undoSteps"] = (double) model.getHistory().getNumUndoSteps();
+        state.counters["bytesPerStep"] = (double) model.getHistory().getBytes() / (double) juce::jmax<size_t> (1, model.getHistory().getNumUndoSteps());
+    }
+    BENCHMARK (moveClipTransactionMillion)->Apply (sizes)->Unit (benchmark::kMicrosecond);
+} // namespace

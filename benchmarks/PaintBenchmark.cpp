@@ -66,3 +66,44 @@ namespace
     }
     BENCHMARK (openEditorOnLargestArrangement)->Unit (benchmark::kMillisecond);
 } // namespace
+
+//==============================================================================
+// At full lanes of 200, 475, 950 and 1,900 notes a clip (about 100,000 to a
+// million notes).
+namespace
+{
+    void sizes (benchmark::internal::Benchmark* b)
+    {
+        for (const auto notesPerClip : notesPerClipOfSizes)
+            b->Arg (notesPerClip);
+        b->ArgName ("notesPerClip");
+    }
+
+    void paintFullEditorMillion (benchmark::State& state)
+    {
+        CarvolinProcessor processor;
+        auto& model = processor.getModel();
+        model.restore (BenchmarkFixtures::fullLanesArrangement (model, (int) state.range (0)));
+        auto editor = makeEditor (processor);
+        editor->setSize (1100, 600);
+        paintEditor (state, *editor);
+    }
+    BENCHMARK (paintFullEditorMillion)->Apply (sizes)->Unit (benchmark::kMicrosecond);
+
+    void openEditorMillion (benchmark::State& state)
+    {
+        CarvolinProcessor processor;
+        auto& model = processor.getModel();
+        model.restore (BenchmarkFixtures::fullLanesArrangement (model, (int) state.range (0)));
+        for (auto _ : state)
+        {
+            auto editor = makeEditor (processor);
+            benchmark::DoNotOptimize (editor.get());
+
+            state.PauseTiming();
+            editor.reset();
+            state.ResumeTiming();
+        }
+    }
+    BENCHMARK (openEditorMillion)->Apply (sizes)->Unit (benchmark::kMillisecond);
+} // namespace

@@ -102,3 +102,11 @@ namespace
     }
     BENCHMARK (noteCommand10000Notes)->DenseRange (0, 5)->ArgName ("command")->Unit (benchmark::kMicrosecond);
 } // namespace
+
+namespace
+{
+    // A 100,000-note clip with every note in view (the whole clip on half the
+    // grid, every row showing), as in the million-note arrangement.
+    void pianoRoll100000NotesInViewMillion (benchmark::State& state) { paintPianoRoll (state, 100000); }
+    BENCHMARK (pianoRoll100000NotesInViewMillion)->Args ({ 5, 5 })->ArgNames ({ "hzoom", "vzoom" })->Unit (benchmark::kMicrosecond);
+} // namespace

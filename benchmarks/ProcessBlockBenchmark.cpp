@@ -1,4 +1,5 @@
 #include "BenchmarkFixtures.h"
+#include "playback/PlaybackPlan.h"
 #include "plugin/CarvolinProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/ScriptedPlayHead.h"
@@ -55,16 +56,17 @@ namespace
 
 namespace
 {
-    // Playing the largest arrangement (16 tracks x 33 clips x 200 notes)
-    // through MIDI out: about 35 events a block.
-    void processBlockPlaying (benchmark::State& state)
+    /** Plays full lanes of notesPerClip notes a clip through MIDI out, the
+        audio callback counting what it allocates.
+    */
+    void playFullLanes (benchmark::State& state, int notesPerClip)
     {
         CarvolinProcessor processor;
         auto& model = processor.getModel();
-        auto arrangement = BenchmarkFixtures::bigArrangement (model);
+        auto arrangement = BenchmarkFixtures::fullLanesArrangement (model, notesPerClip);
         arrangement.midiOut = true;
         model.restore (std::move (arrangement));
-        processor.getPlayback().waitForPlan (10000);
+        processor.getPlayback().waitForPlan (60000);
 
         ScriptedPlayHead head;
         processor.setPlayHead (&head);
@@ -95,5 +97,24 @@ namespace
         state.counters["allocations"] = (double) allocations;
         state.counters["eventsPerBlock"] = (double) events / (double) juce::jmax<size_t> (1, blocks);
     }
+
+    // Playing the largest arrangement (16 tracks x 33 clips x 200 notes)
+    // through MIDI out: about 35 events a block.
+    void processBlockPlaying (benchmark::State& state) { playFullLanes (state, 200); }
     BENCHMARK (processBlockPlaying);
+
+    // The million-note arrangement (16 x 33 x 1,900 notes): about 330 events a block.
+    void processBlockPlayingMillion (benchmark::State& state) { playFullLanes (state, millionNotesPerClip); }
+    BENCHMARK (processBlockPlayingMillion);
+
+    // Its plan, made off the audio thread, at each of the sizes.
+    void buildPlanMillion (benchmark::State& state)
+    {
+        ArrangementModel model;
+        const auto arrangement = BenchmarkFixtures::fullLanesArrangement (model, (int) state.range (0));
+        for (auto _ : state)
+            benchmark::DoNotOptimize (PlaybackPlan::of (arrangement));
+        state.counters["notes"] = (double) arrangement.countNotes();
+    }
+    BENCHMARK (buildPlanMillion)->ArgName ("notesPerClip")->Arg (200)->Arg (475)->Arg (950)->Arg (1900)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -1,3 +1,4 @@
+#include "model/SafeXml.h"
 #include "model/StateDocument.h"
 #include "support/LargestArrangement.h"
 
@@ -45,4 +46,87 @@ namespace
             benchmark::DoNotOptimize (StateDocument::readClips (root.get()));
     }
     BENCHMARK (restoreStateDocument)->Unit (benchmark::kMillisecond);
+} // namespace
+
+//==============================================================================
+// The state document at full lanes of 200, 475, 950 and 1,900 notes a clip
+// (about 100,000, 250,000, 500,000 and a million notes): written and read as
+// text straight from and into the arrangement, and as before, through a tree.
+namespace
+{
+    void sizes (benchmark::internal::Benchmark* b)
+    {
+        for (const auto notesPerClip : notesPerClipOfSizes)
+            b->Arg (notesPerClip);
+        b->ArgName ("notesPerClip")->Unit (benchmark::kMillisecond);
+    }
+
+    ArrangementSnapshot arrangementOf (int notesPerClip)
+    {
+        ArrangementSnapshot arrangement;
+        arrangement.numTracks = 16;
+        for (auto& clip : fullLanes (notesPerClip))
+            arrangement.clips.push_back (std::make_shared<const Clip> (Clip { 0, std::move (clip) }));
+        return arrangement;
+    }
+
+    std::string textOf (const ArrangementSnapshot& arrangement)
+    {
+        juce::MemoryBlock out;
+        StateDocument::writeText (arrangement, "/home/user/music", out);
+        return { static_cast<const char*> (out.getData()), out.getSize() };
+    }
+
+    void count (benchmark::State& state, const ArrangementSnapshot& arrangement)
+    {
+        state.counters["notes"] = (double) arrangement.countNotes();
+    }
+
+    void writeStateTextMillion (benchmark::State& state)
+    {
+        const auto arrangement = arrangementOf ((int) state.range (0));
+        for (auto _ : state)
+        {
+            juce::MemoryBlock out;
+            StateDocument::writeText (arrangement, "/home/user/music", out);
+            benchmark::DoNotOptimize (out.getData());
+        }
+        count (state, arrangement);
+    }
+    BENCHMARK (writeStateTextMillion)->Apply (sizes);
+
+    // As the text was written before: the tree built, then written.
+    void writeStateTreeMillion (benchmark::State& state)
+    {
+        const auto arrangement = arrangementOf ((int) state.range (0));
+        for (auto _ : state)
+        {
+            juce::MemoryOutputStream out;
+            StateDocument::write (arrangement, "/home/user/music")->writeTo (out, juce::XmlElement::TextFormat().singleLine());
+            benchmark::DoNotOptimize (out.getData());
+        }
+        count (state, arrangement);
+    }
+    BENCHMARK (writeStateTreeMillion)->Apply (sizes);
+
+    void readStateTextMillion (benchmark::State& state)
+    {
+        const auto arrangement = arrangementOf ((int) state.range (0));
+        const auto text = textOf (arrangement);
+        for (auto _ : state)
+            benchmark::DoNotOptimize (StateDocument::readText (text));
+        count (state, arrangement);
+    }
+    BENCHMARK (readStateTextMillion)->Apply (sizes);
+
+    // As the text was read before: parsed into a tree, then read.
+    void readStateTreeMillion (benchmark::State& state)
+    {
+        const auto arrangement = arrangementOf ((int) state.range (0));
+        const auto text = textOf (arrangement);
+        for (auto _ : state)
+            benchmark::DoNotOptimize (StateDocument::read (SafeXml::parse (text).get()));
+        count (state, arrangement);
+    }
+    BENCHMARK (readStateTreeMillion)->Apply (sizes);
 } // namespace
