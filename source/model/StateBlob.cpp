@@ -10,16 +10,26 @@ namespace StateBlob
         constexpr juce::uint32 magic = 0x21324356; // "VC2!"
     }                                              // namespace
 
-    juce::MemoryBlock encode (const ArrangementSnapshot& arrangement, const juce::String& midiFolderPath)
+    Blob encode (const ArrangementSnapshot& arrangement, const juce::String& midiFolderPath, Blob spare)
     {
-        juce::MemoryBlock blob (8);
-        StateDocument::writeText (arrangement, midiFolderPath, blob, true);
+        // The magic, the length, the text and a zero byte.
+        const auto room = 8 + StateDocument::longestText (arrangement, midiFolderPath) + 1;
+        auto blob = std::move (spare);
+        if (blob.capacity < room)
+        {
+            blob.bytes.reset (new char[room]);
+            blob.capacity = room;
+        }
 
-        // The magic, and the length of the text without its zero byte.
-        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) blob.getSize() - 9);
+        auto* bytes = blob.bytes.get();
+        const auto length = StateDocument::writeText (arrangement, midiFolderPath, bytes + 8, room - 9);
+        bytes[8 + length] = 0;
+        blob.size = 8 + length + 1;
+
         const auto littleEndianMagic = juce::ByteOrder::swapIfBigEndian (magic);
-        blob.copyFrom (&littleEndianMagic, 0, 4);
-        blob.copyFrom (&length, 4, 4);
+        const auto littleEndianLength = juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (length));
+        std::memcpy (bytes, &littleEndianMagic, 4);
+        std::memcpy (bytes + 4, &littleEndianLength, 4);
         return blob;
     }
 

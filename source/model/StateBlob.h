@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -18,11 +19,44 @@
 */
 namespace StateBlob
 {
-    /** The blob of an arrangement's document, byte for byte what
-        copyXmlToBinary makes of StateDocument::write's tree, written
-        straight from the arrangement.
+    /** A blob in memory of its own, which the next blob can be written into
+        when this one is no longer needed: a blob of a million notes is tens
+        of megabytes, and memory just written is written again fastest.
     */
-    juce::MemoryBlock encode (const ArrangementSnapshot& arrangement, const juce::String& midiFolderPath);
+    class Blob
+    {
+    public:
+        const char* getData() const noexcept { return bytes.get(); }
+        size_t getSize() const noexcept { return size; }
+
+        /** A blob of the bytes a block holds. */
+        static Blob of (const juce::MemoryBlock& block)
+        {
+            Blob blob;
+            blob.size = blob.capacity = block.getSize();
+            blob.bytes.reset (new char[juce::jmax<size_t> (1, blob.size)]);
+            if (blob.size > 0)
+                std::memcpy (blob.bytes.get(), block.getData(), blob.size);
+            return blob;
+        }
+
+        bool operator== (const juce::MemoryBlock& other) const noexcept
+        {
+            return other.getSize() == size && (size == 0 || std::memcmp (other.getData(), bytes.get(), size) == 0);
+        }
+
+    private:
+        friend Blob encode (const ArrangementSnapshot&, const juce::String&, Blob);
+
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0, capacity = 0;
+    };
+
+    /** The blob of an arrangement's document, byte for byte what
+        copyXmlToBinary makes of StateDocument::write's tree, written straight
+        from the arrangement (into the memory of spare, when it has room).
+    */
+    Blob encode (const ArrangementSnapshot& arrangement, const juce::String& midiFolderPath, Blob spare = {});
 
     /** The document's text inside a blob, as getXmlFromBinary finds it: none
         when the blob is 8 bytes or less, has another magic or a length of 0

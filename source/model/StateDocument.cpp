@@ -463,23 +463,15 @@ namespace StateDocument
 
         //==============================================================================
         /** Text as JUCE's XmlElement writes it (the characters it writes as
-            they are, the others as references), formatted straight into a
-            block's memory: the text is written once, never moved.
+            they are, the others as references), formatted straight into
+            memory with room for the longest text: written once, never moved.
         */
         class TextWriter
         {
         public:
-            /** Appends to block, which grows by at most room bytes. */
-            TextWriter (juce::MemoryBlock& b, size_t room)
-                : block (b), start (b.getSize())
-            {
-                block.setSize (start + room, false);
-                p = static_cast<char*> (block.getData()) + start;
-                end = p + room;
-            }
+            TextWriter (char* begin, size_t room) : start (begin), p (begin), end (begin + room) {}
 
-            /** The block ends where the text does. */
-            ~TextWriter() { block.setSize (static_cast<size_t> (p - static_cast<char*> (block.getData())), false); }
+            size_t written() const noexcept { return static_cast<size_t> (p - start); }
 
             void raw (std::string_view text)
             {
@@ -576,10 +568,9 @@ namespace StateDocument
                         || std::string_view (" .,;:-()_+=?!$#@[]/|*%~{}'\\").find (static_cast<char> (c)) != std::string_view::npos);
             }
 
-            juce::MemoryBlock& block;
-            size_t start;
-            char* p = nullptr;
-            char* end = nullptr;
+            char* start;
+            char* p;
+            char* end;
         };
 
         void writeElements (TextWriter& out, const juce::String& midiFolderPath, const ArrangementSnapshot* tracks, const std::vector<const ClipData*>& clips)
@@ -661,20 +652,26 @@ namespace StateDocument
             out.raw ("</CarvolinState>");
         }
 
-        void writeDocumentText (const juce::String& midiFolderPath, const ArrangementSnapshot* tracks, const std::vector<const ClipData*>& clips,
-                                juce::MemoryBlock& block, bool withZeroByte)
+        /** The most a document's text can take: a header, the root with its
+            attributes, a track element per track, and per clip its element
+            (two names of a scale, six numbers) and its notes.
+        */
+        size_t longestDocumentText (const juce::String& midiFolderPath, const std::vector<const ClipData*>& clips)
         {
-            // Room for the longest text this can be: a header, the root with
-            // its attributes, a track element per track, and per clip its
-            // element (two names of a scale, six numbers) and its notes.
             size_t room = 512 + TextWriter::longestCharacter * (size_t) midiFolderPath.length() + 64 * Arrangement::maxTracks;
             for (const auto* clip : clips)
                 room += 256 + TextWriter::longestNote * clip->notes.size();
+            return room;
+        }
 
-            TextWriter out (block, room);
+        void appendDocumentText (const juce::String& midiFolderPath, const ArrangementSnapshot* tracks, const std::vector<const ClipData*>& clips,
+                                 juce::MemoryBlock& block)
+        {
+            const auto start = block.getSize();
+            block.setSize (start + longestDocumentText (midiFolderPath, clips), false);
+            TextWriter out (static_cast<char*> (block.getData()) + start, block.getSize() - start);
             writeElements (out, midiFolderPath, tracks, clips);
-            if (withZeroByte)
-                out.character (0);
+            block.setSize (start + out.written(), false);
         }
     } // namespace
 
@@ -689,14 +686,28 @@ namespace StateDocument
         return createDocument (midiFolderPath, nullptr, clips);
     }
 
-    void writeText (const ArrangementSnapshot& arrangement, const juce::String& midiFolderPath, juce::MemoryBlock& out, bool withZeroByte)
+    size_t longestText (const ArrangementSnapshot& arrangement, const juce::String& midiFolderPath)
     {
-        writeDocumentText (midiFolderPath, &arrangement, arrangement.clipData(), out, withZeroByte);
+        return longestDocumentText (midiFolderPath, arrangement.clipData());
+    }
+
+    size_t writeText (const ArrangementSnapshot& arrangement, const juce::String& midiFolderPath, char* out, size_t room)
+    {
+        const auto clips = arrangement.clipData();
+        jassert (room >= longestDocumentText (midiFolderPath, clips));
+        TextWriter writer (out, room);
+        writeElements (writer, midiFolderPath, &arrangement, clips);
+        return writer.written();
+    }
+
+    void writeText (const ArrangementSnapshot& arrangement, const juce::String& midiFolderPath, juce::MemoryBlock& out)
+    {
+        appendDocumentText (midiFolderPath, &arrangement, arrangement.clipData(), out);
     }
 
     void writeClipsText (const juce::String& midiFolderPath, const std::vector<const ClipData*>& clips, juce::MemoryBlock& out)
     {
-        writeDocumentText (midiFolderPath, nullptr, clips, out, false);
+        appendDocumentText (midiFolderPath, nullptr, clips, out);
     }
 
     ArrangementSnapshot read (const juce::XmlElement* document)

@@ -49,10 +49,17 @@ namespace StateDocument
     /** The text of write's document, byte for byte as JUCE's XmlElement writes
         it on one line with its header (what a state blob holds), written
         straight from the arrangement without building the tree: appended to
-        out, followed by a zero byte when asked (as in a blob). Its cost grows
-        in proportion to the notes.
+        out. Its cost grows in proportion to the notes.
     */
-    void writeText (const ArrangementSnapshot& arrangement, const juce::String& midiFolderPath, juce::MemoryBlock& out, bool withZeroByte = false);
+    void writeText (const ArrangementSnapshot& arrangement, const juce::String& midiFolderPath, juce::MemoryBlock& out);
+
+    /** The same text written into memory with room for longestText bytes:
+        the number of bytes written.
+    */
+    size_t writeText (const ArrangementSnapshot& arrangement, const juce::String& midiFolderPath, char* out, size_t room);
+
+    /** The most bytes writeText can take for an arrangement and folder. */
+    size_t longestText (const ArrangementSnapshot& arrangement, const juce::String& midiFolderPath);
 
     /** The text of writeClips's document, in the same way. */
     void writeClipsText (const juce::String& midiFolderPath, const std::vector<const ClipData*>& clips, juce::MemoryBlock& out);

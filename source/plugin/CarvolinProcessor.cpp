@@ -91,7 +91,7 @@ void CarvolinProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     const juce::ScopedLock lock (stateLock);
     if (const auto blob = currentBlob())
-        destData = *blob;
+        destData.replaceAll (blob->getData(), blob->getSize());
 }
 
 void CarvolinProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -128,7 +128,7 @@ void CarvolinProcessor::restoreFrom (std::optional<std::string_view> text)
     baseline = { read.isDocument ? std::make_shared<const std::string> (*text) : nullptr, model.getSnapshot(), midiFolderPath };
 }
 
-std::shared_ptr<const juce::MemoryBlock> CarvolinProcessor::currentBlob() const
+std::shared_ptr<const StateBlob::Blob> CarvolinProcessor::currentBlob() const
 {
     const auto snapshot = model.getSnapshot();
     const auto ofBaseline = snapshot == baseline.snapshot && midiFolderPath == baseline.midiFolderPath;
@@ -138,20 +138,26 @@ std::shared_ptr<const juce::MemoryBlock> CarvolinProcessor::currentBlob() const
     if (made.blob != nullptr && made.snapshot == snapshot && made.midiFolderPath == midiFolderPath && made.ofBaseline == ofBaseline)
         return made.blob;
 
-    auto blob = std::make_shared<juce::MemoryBlock> (StateBlob::encode (*snapshot, midiFolderPath));
+    // The blob made last, when nothing else holds it, lends its memory.
+    StateBlob::Blob spare;
+    if (made.blob != nullptr && made.blob.use_count() == 1)
+        spare = std::move (*made.blob);
+    made = {};
+
+    auto blob = std::make_shared<StateBlob::Blob> (StateBlob::encode (*snapshot, midiFolderPath, std::move (spare)));
 
     // What the host handed over goes back as it came: the same text when it
     // is what this arrangement writes (as a blob of ours is), else the text
     // JUCE writes of its tree (a preset with comments, another root).
     if (ofBaseline)
     {
-        const auto& text = *baseline.text;
         const auto ours = StateBlob::textOf (blob->getData(), (int) blob->getSize());
-        if (! ours.has_value() || *ours != text)
+        if (! ours.has_value() || *ours != *baseline.text)
         {
-            blob->reset();
-            if (const auto document = SafeXml::parse (text))
-                copyXmlToBinary (*document, *blob);
+            juce::MemoryBlock asJuceWritesIt;
+            if (const auto document = SafeXml::parse (*baseline.text))
+                copyXmlToBinary (*document, asJuceWritesIt);
+            *blob = StateBlob::Blob::of (asJuceWritesIt);
         }
     }
 

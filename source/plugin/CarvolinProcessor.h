@@ -2,6 +2,7 @@
 
 #include "model/ArrangementModel.h"
 #include "model/EditingSession.h"
+#include "model/StateBlob.h"
 #include "playback/Playback.h"
 #include "playback/Recorder.h"
 #include "plugin/StandaloneAutosave.h"
@@ -128,17 +129,17 @@ private:
     // change costs a copy. Its tree, made only when asked for.
     struct Made
     {
-        std::shared_ptr<const juce::MemoryBlock> blob;
+        std::shared_ptr<StateBlob::Blob> blob;
         SnapshotPtr snapshot;
         juce::String midiFolderPath;
         bool ofBaseline = false;
     };
     mutable Made made;
-    mutable std::shared_ptr<const juce::MemoryBlock> treeBlob;
+    mutable std::shared_ptr<const StateBlob::Blob> treeBlob;
     mutable std::shared_ptr<const juce::XmlElement> tree;
 
     /** The blob the host gets now, or null when there is nothing to store (under stateLock). */
-    std::shared_ptr<const juce::MemoryBlock> currentBlob() const;
+    std::shared_ptr<const StateBlob::Blob> currentBlob() const;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (CarvolinProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CarvolinProcessor)

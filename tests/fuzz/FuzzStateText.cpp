@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary (*tree, blob);
-    if (StateBlob::encode (arrangement, folder) != blob)
+    if (! (StateBlob::encode (arrangement, folder) == blob))
         __builtin_trap();
 
     readsAsTheTree ({ static_cast<const char*> (fast.getData()), fast.getSize() });
