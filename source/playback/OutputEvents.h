@@ -2,6 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <utility>
+#include <vector>
+
 //==============================================================================
 /** The events the audio thread sends in one block, in a MidiBuffer whose room
     was made before playback started, so that writing them never allocates.
@@ -9,6 +12,14 @@
     A block can hold only so many: note-offs, and what else ends something
     (a sustain pedal let go), always have room; a note-on that would not fit
     is left out, and its note then never sounds, so it needs no note-off.
+
+    A block of a dense arrangement sends hundreds of events, and JUCE's
+    MidiBuffer finds the place of each event it is given by walking past all
+    those before it. Events come here in the order of their samples, so each
+    is put at the end directly; and they reach the host's buffer in one walk
+    through both (mergeInto). Both write the buffer's bytes as MidiBuffer lays
+    them out (a 32-bit sample, a 16-bit size, the message), which JUCE 7 and
+    8 share and the tests hold to what addEvent writes.
 */
 class OutputEvents
 {
@@ -31,8 +42,8 @@ public:
     void prepare()
     {
         events.ensureSize ((size_t) (2 * maxNoteOns + maxEndings) * bytesPerEvent);
-        events.clear();
-        noteOns = 0;
+        places.reserve ((size_t) (2 * maxNoteOns + maxEndings));
+        clear();
     }
 
     void clear() noexcept
@@ -40,6 +51,7 @@ public:
         events.clear();
         noteOns = 0;
         offset = 0;
+        lastSample = 0;
     }
 
     /** Where the samples given from now on start within the block: a block
@@ -55,20 +67,31 @@ public:
             return false;
 
         ++noteOns;
-        events.addEvent (juce::MidiMessage::noteOn (channel, key, (juce::uint8) velocity), offset + sample);
+        add (juce::MidiMessage::noteOn (channel, key, (juce::uint8) velocity), offset + sample);
         return true;
     }
 
     /** A message that ends something (a note-off, a pedal let go): always added. */
-    void addEnding (const juce::MidiMessage& message, int sample) noexcept { events.addEvent (message, offset + sample); }
+    void addEnding (const juce::MidiMessage& message, int sample) noexcept { add (message, offset + sample); }
 
     const juce::MidiBuffer& getEvents() const noexcept { return events; }
+
+    /** Adds the block's events to a buffer as target.addEvents would (each
+        after those of target at its sample or before), in one walk through
+        both when target has room for them (room: the bytes its memory
+        holds, 0 when not known); else through addEvents.
+    */
+    void mergeInto (juce::MidiBuffer& target, int room) noexcept;
 
     /** Bytes a three-byte message takes in a MidiBuffer: its sample, its size, its bytes. */
     static constexpr int bytesPerEvent = (int) sizeof (juce::int32) + (int) sizeof (juce::uint16) + 3;
 
 private:
+    void add (const juce::MidiMessage& message, int sample) noexcept;
+
     juce::MidiBuffer events;
+    std::vector<std::pair<int, int>> places; // for mergeInto: where in target each event goes, and where it is here
     int noteOns = 0;
     int offset = 0;
+    int lastSample = 0;
 };

@@ -117,7 +117,7 @@ void Playback::prepare (double newSampleRate, int maxBlockSize, bool ownTranspor
     // Room for everything a block may send, made now rather than while playing.
     out.prepare();
     recordingTap.prepare (sampleRate, maxBlockSize);
-    spare.ensureSize ((size_t) (2 * OutputEvents::maxNoteOns + OutputEvents::maxEndings) * OutputEvents::bytesPerEvent + 65536);
+    spare.ensureSize ((size_t) spareRoom);
     spare.clear();
     spareHasRoom = true;
     handedOver = nullptr;
@@ -358,14 +358,14 @@ void Playback::sendTo (juce::MidiBuffer& midi) noexcept
     if (midi.data.getRawDataPointer() != handedOver && spareHasRoom)
     {
         spare.clear();
-        spare.addEvents (midi, 0, -1, 0);
-        spare.addEvents (events, 0, -1, 0);
+        spare.data.addArray (midi.data.begin(), midi.data.size());
+        out.mergeInto (spare, spareRoom);
         midi.swapWith (spare);
         spareHasRoom = false;
     }
     else
     {
-        midi.addEvents (events, 0, -1, 0);
+        out.mergeInto (midi, midi.data.getRawDataPointer() == handedOver ? spareRoom : 0);
     }
 
     handedOver = midi.data.getRawDataPointer();

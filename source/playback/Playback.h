@@ -121,6 +121,8 @@ private:
     // What a block sends, and a second buffer with as much room to hand the
     // host when its own has too little (see sendTo).
     OutputEvents out;
+    // The host's buffer is handed one of ours with this much room.
+    static constexpr int spareRoom = (2 * OutputEvents::maxNoteOns + OutputEvents::maxEndings) * OutputEvents::bytesPerEvent + 65536;
     juce::MidiBuffer spare;
     bool spareHasRoom = false;
     const void* handedOver = nullptr; // the room the host's buffer has from us
