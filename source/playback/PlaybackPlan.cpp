@@ -29,57 +29,88 @@ PlaybackPlan PlaybackPlan::of (const ArrangementSnapshot& snapshot)
         juce::uint8 velocity;
     };
 
-    std::array<std::vector<Note>, 16 * 128> notes;
+    // The notes each channel and key plays, gathered in one list by key: how
+    // many each key has is counted first, so the list is filled in place.
+    const auto keyOf = [] (const ClipData& clip, const ClipNote& note) { return indexOf (juce::jlimit (1, 16, clip.track), juce::jlimit (0, 127, note.pitch)); };
+    const auto playable = [] (juce::int64 clipStart, const ClipNote& note) {
+        const auto start = clipStart + note.startTick;
+        return note.lengthTicks > 0 && start >= 0 && start < endTick;
+    };
 
+    std::vector<size_t> firstOfKey (16 * 128 + 1, 0);
     for (const auto& clip : snapshot.clips)
     {
-        const auto& data = clip->data;
-        const auto channel = juce::jlimit (1, 16, data.track);
-        const auto clipStart = juce::int64 { data.startQ } * Arrangement::ticksPerQuarter;
+        const auto clipStart = juce::int64 { clip->data.startQ } * Arrangement::ticksPerQuarter;
+        for (const auto& note : clip->data.notes)
+            if (playable (clipStart, note))
+                ++firstOfKey[keyOf (clip->data, note) + 1];
+    }
+    for (size_t i = 1; i < firstOfKey.size(); ++i)
+        firstOfKey[i] += firstOfKey[i - 1];
 
-        for (const auto& note : data.notes)
+    std::vector<Note> notes (firstOfKey.back());
+    {
+        auto next = firstOfKey;
+        for (const auto& clip : snapshot.clips)
         {
-            const auto start = clipStart + note.startTick;
-            const auto end = juce::jmin (endTick, start + note.lengthTicks);
-            if (note.lengthTicks <= 0 || start < 0 || start >= endTick)
-                continue;
+            const auto clipStart = juce::int64 { clip->data.startQ } * Arrangement::ticksPerQuarter;
+            for (const auto& note : clip->data.notes)
+            {
+                if (! playable (clipStart, note))
+                    continue;
 
-            notes[indexOf (channel, juce::jlimit (0, 127, note.pitch))].push_back ({ start, end, (juce::uint8) juce::jlimit (1, 127, note.velocity) });
+                const auto start = clipStart + note.startTick;
+                notes[next[keyOf (clip->data, note)]++] = { start, juce::jmin (endTick, start + note.lengthTicks), (juce::uint8) juce::jlimit (1, 127, note.velocity) };
+            }
         }
     }
 
-    for (size_t i = 0; i < notes.size(); ++i)
+    // Each key's notes in time; where two overlap the earlier ends where the
+    // later starts. The note-offs and note-ons go into two lists, each in
+    // the order of channels and keys.
+    std::vector<Event> offs, ons;
+    offs.reserve (notes.size());
+    ons.reserve (notes.size());
+    for (size_t i = 0; i + 1 < firstOfKey.size(); ++i)
     {
-        auto& list = notes[i];
-        if (list.empty())
+        const auto first = notes.begin() + (std::ptrdiff_t) firstOfKey[i];
+        const auto last = notes.begin() + (std::ptrdiff_t) firstOfKey[i + 1];
+        if (first == last)
             continue;
 
         // Of notes starting at one tick the one listed first ends at once.
-        std::stable_sort (list.begin(), list.end(), [] (const Note& a, const Note& b) { return a.start < b.start; });
+        std::stable_sort (first, last, [] (const Note& a, const Note& b) { return a.start < b.start; });
 
         const auto channel = (juce::uint8) (i / 128 + 1);
         const auto key = (juce::uint8) (i % 128);
-        for (size_t n = 0; n < list.size(); ++n)
+        for (auto n = first; n != last; ++n)
         {
-            auto end = list[n].end;
-            if (n + 1 < list.size())
-                end = juce::jmin (end, list[n + 1].start);
-            if (end <= list[n].start)
+            auto end = n->end;
+            if (n + 1 != last)
+                end = juce::jmin (end, (n + 1)->start);
+            if (end <= n->start)
                 continue;
 
-            plan.spans[i].push_back ({ list[n].start, end });
-            plan.events.push_back ({ list[n].start, channel, key, list[n].velocity });
-            plan.events.push_back ({ end, channel, key, 0 });
+            plan.spans[i].push_back ({ n->start, end });
+            ons.push_back ({ n->start, channel, key, n->velocity });
+            offs.push_back ({ end, channel, key, 0 });
         }
     }
 
-    std::sort (plan.events.begin(), plan.events.end(), [] (const Event& a, const Event& b) {
-        if (a.tick != b.tick)
-            return a.tick < b.tick;
-        if (a.isNoteOn() != b.isNoteOn())
-            return ! a.isNoteOn();
-        return a.channel != b.channel ? a.channel < b.channel : a.key < b.key;
-    });
+    // In time, and at one tick note-offs before note-ons, each by channel and
+    // key (no two events are alike in all four): a stable counting sort by
+    // tick, the ticks being few, of the note-offs and then the note-ons.
+    std::vector<size_t> firstAtTick ((size_t) endTick + 2, 0);
+    for (const auto* list : { &offs, &ons })
+        for (const auto& event : *list)
+            ++firstAtTick[(size_t) event.tick + 1];
+    for (size_t t = 1; t < firstAtTick.size(); ++t)
+        firstAtTick[t] += firstAtTick[t - 1];
+
+    plan.events.resize (offs.size() + ons.size());
+    for (const auto* list : { &offs, &ons })
+        for (const auto& event : *list)
+            plan.events[firstAtTick[(size_t) event.tick]++] = event;
 
     return plan;
 }
