@@ -6,6 +6,14 @@
 
 namespace geo = ArrangementGeometry;
 
+namespace
+{
+    /** Where a clip lies, without its notes: what a gesture moves and shows
+        in passing, whatever number of notes the clip holds.
+    */
+    ClipData placementOf (const ClipData& clip) { return { clip.track, clip.startQ, clip.lengthQ, {} }; }
+} // namespace
+
 ArrangementGestures::ArrangementGestures (ArrangementModel& m, Selection<ClipId>& s)
     : model (m), selection (s)
 {
@@ -71,7 +79,7 @@ void ArrangementGestures::pressWithSelect (const juce::MouseEvent& event, const 
         if (const auto* clip = snapshot->findClip (id))
         {
             move.ids.push_back (id);
-            move.originals.push_back (clip->data);
+            move.originals.push_back (placementOf (clip->data));
         }
     }
 
@@ -235,7 +243,7 @@ std::optional<ClipData> ArrangementGestures::previewOf (const Clip& clip) const
 
     if (const auto* resize = std::get_if<Resize> (&state); resize != nullptr && resize->clip == clip.id)
     {
-        auto resized = clip.data;
+        auto resized = placementOf (clip.data);
         resized.lengthQ = resize->lengthQ;
         return resized;
     }

@@ -56,8 +56,9 @@ public:
 
     bool isActive() const noexcept { return ! std::holds_alternative<Idle> (state); }
 
-    /** Where a clip shows while a gesture moves or resizes it; nothing when it
-        shows as the model has it.
+    /** Where a clip shows while a gesture moves or resizes it (its track,
+        start and length; not its notes, which stay the clip's); nothing when
+        it shows as the model has it.
     */
     std::optional<ClipData> previewOf (const Clip& clip) const;
 
@@ -88,7 +89,7 @@ private:
         ClipId pressed = 0;
         SelectGesture<ClipId>::Press how {};
         std::vector<ClipId> ids;
-        std::vector<ClipData> originals;
+        std::vector<ClipData> originals;     // where the clips lay, without their notes
         juce::Point<juce::int64> grabOffset; // a clip may start far left of any screen
         juce::Point<int> pressPosition;
         bool dragged = false;

@@ -226,7 +226,8 @@ void ArrangementView::layOutClips()
     for (size_t i = 0; i < clips.size() && i < shown->clips.size(); ++i)
     {
         const auto& clip = shown->clips[i];
-        const auto placed = gestures.previewOf (*clip).value_or (clip->data);
+        const auto preview = gestures.previewOf (*clip);
+        const auto& placed = preview.has_value() ? *preview : clip->data;
         clips[i]->show (clip, placed.lengthQ, ArrangementEditing::extentOf (placed, shown->numTracks, view), areaW);
     }
 
