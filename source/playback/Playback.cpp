@@ -56,15 +56,13 @@ void Playback::publishPlanOf (const SnapshotPtr& snapshot)
 
     // A later snapshot came meanwhile (a host's state while an edit was
     // planned, or an edit while a host's state was): its plan counts.
-    {
-        const juce::ScopedLock pendingScope (pendingLock);
-        if (latest != snapshot)
-            return;
-    }
+    const juce::ScopedLock pendingScope (pendingLock);
+    if (latest != snapshot)
+        return;
 
     plan.generation = ++generations;
     plans.publish (std::make_shared<const PlaybackPlan> (std::move (plan)));
-    planned = snapshot.get();
+    planned = snapshot;
 }
 
 bool Playback::waitForPlan (int timeoutMs) const
@@ -74,7 +72,7 @@ bool Playback::waitForPlan (int timeoutMs) const
     {
         {
             const juce::ScopedLock lock (pendingLock);
-            if (latest == nullptr || planned.load() == latest.get())
+            if (latest == nullptr || planned == latest)
                 return true;
         }
 

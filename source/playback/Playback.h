@@ -107,7 +107,7 @@ private:
     // The snapshot whose plan is to be made next, and the one whose plan was published last.
     mutable juce::CriticalSection pendingLock;
     SnapshotPtr pending, latest;
-    std::atomic<const ArrangementSnapshot*> planned { nullptr };
+    SnapshotPtr planned; // held, so that no later snapshot can be taken for it
 
     // Plans are published by the plan thread and by a host setting a state,
     // one at a time; the audio thread only reads them.
