@@ -88,7 +88,28 @@ namespace
         editor->setSize (1100, 600);
         paintEditor (state, *editor);
     }
-    BENCHMARK (paintFullEditorMillion)->Apply (sizes)->Unit (benchmark::kMicrosecond);
+    BENCHMARK (paintFullEditorMillion)->Apply (sizes)->Arg (0)->Unit (benchmark::kMicrosecond);
+
+    // The same, with everything the lanes show painted again each time (as
+    // after a scroll, a zoom or a resize): the clips' miniatures are kept.
+    void paintFullEditorRepaintedMillion (benchmark::State& state)
+    {
+        CarvolinProcessor processor;
+        auto& model = processor.getModel();
+        model.restore (BenchmarkFixtures::fullLanesArrangement (model, (int) state.range (0)));
+        auto editor = makeEditor (processor);
+        editor->setSize (1100, 600);
+
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
+        for (auto _ : state)
+        {
+            editor->getArrangement().repaint();
+            juce::Graphics g (image);
+            editor->paintEntireComponent (g, true);
+            benchmark::DoNotOptimize (image.getPixelData());
+        }
+    }
+    BENCHMARK (paintFullEditorRepaintedMillion)->Apply (sizes)->Arg (0)->Unit (benchmark::kMicrosecond);
 
     void openEditorMillion (benchmark::State& state)
     {

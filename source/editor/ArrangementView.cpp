@@ -1,5 +1,7 @@
 #include "editor/ArrangementView.h"
 
+#include "ui/ExactCachedImage.h"
+
 #include "editor/ArrangementEditing.h"
 #include "editor/ArrangementPainter.h"
 #include "ui/EditKeys.h"
@@ -33,6 +35,11 @@ ArrangementView::ArrangementView (ArrangementModel& m, EditingSession& session, 
     // A click on the lanes gives the view the keys (undo, delete), which
     // otherwise go to whichever button was clicked last.
     setWantsKeyboardFocus (true);
+
+    // The view paints every pixel of its area; what it painted is kept, so
+    // a paint of the window copies what did not change.
+    setOpaque (true);
+    setCachedComponentImage (new ExactCachedImage (*this));
 
     // The view finds the clip under the pointer itself, so nothing in the
     // container takes a click.
@@ -229,6 +236,10 @@ void ArrangementView::layOutClips()
         const auto preview = gestures.previewOf (*clip);
         const auto& placed = preview.has_value() ? *preview : clip->data;
         clips[i]->show (clip, placed.lengthQ, ArrangementEditing::extentOf (placed, shown->numTracks, view), areaW);
+
+        // What a clip out of view keeps of its notes is let go.
+        if (! clipContainer.getLocalBounds().intersects (clips[i]->getBounds()))
+            clips[i]->forgetMiniature();
     }
 
     // A clip being drawn shows over the others, until it is one of them.

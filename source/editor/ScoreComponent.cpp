@@ -2,32 +2,7 @@
 
 #include "ui/Palette.h"
 
-#include <cmath>
-
-namespace
-{
-    /** A float position truncated toward zero as a 64-bit value; far-out
-        values are held to a range no screen reaches.
-    */
-    juce::int64 truncated (float value) noexcept
-    {
-        if (! std::isfinite (value))
-            return 0;
-
-        return static_cast<juce::int64> (juce::jlimit (-1.0e15f, 1.0e15f, value));
-    }
-
-    /** The part of [left, left + width) that can show in a component width
-        pixels wide (with a margin, so that cut ends never show), as ints.
-    */
-    juce::Range<int> visibleSpan (juce::int64 left, juce::int64 width, int componentWidth) noexcept
-    {
-        constexpr juce::int64 margin = ArrangementGeometry::cutMargin;
-        const auto start = juce::jlimit<juce::int64> (-margin, componentWidth + margin, left);
-        const auto end = juce::jlimit<juce::int64> (-margin, componentWidth + margin, left + width);
-        return { static_cast<int> (start), static_cast<int> (juce::jmax (start, end)) };
-    }
-} // namespace
+using ClipMiniature::visibleSpan;
 
 ScoreComponent::ScoreComponent()
 {
@@ -80,41 +55,24 @@ void ScoreComponent::paint (juce::Graphics& g)
         return;
     }
 
-    const auto iw = juce::jmax<juce::int64> (0, fullWidth - 8);
-    const auto ih = juce::jmax (0, height - 12);
-
-    // A clip without a positive length (only from a hand-edited saved state)
-    // has no scale to draw its notes by.
-    if (iw == 0 || ih == 0 || lengthQ <= 0)
+    // The notes: from the miniature kept for the clip as it stands, this
+    // size and the screen's scale, when they lie on whole pixels; else each
+    // painted afresh.
+    const ClipMiniature::Layout layout { fullWidth, hiddenLeft, width, height, lengthQ };
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! ClipMiniature::Kept::canKeepAt (scale))
+    {
+        ClipMiniature::paintAfresh (g, notes, layout);
         return;
-
-    juce::int64 lo = 127;
-    juce::int64 hi = 0;
-    for (const auto& note : notes)
-    {
-        lo = juce::jmin (lo, juce::int64 { note.pitch });
-        hi = juce::jmax (hi, juce::int64 { note.pitch });
     }
 
-    const auto span = juce::jmax<juce::int64> (1, hi - lo + 1);
-    const auto clipTicks = static_cast<float> (juce::int64 { lengthQ } * Arrangement::ticksPerQuarter);
-    const auto innerWidth = static_cast<float> (iw);
-    const auto rowHeight = static_cast<int> (juce::jmax<juce::int64> (2, ih / span));
+    if (miniature == nullptr || ! miniature->isFor (clip, layout, scale))
+        miniature = ClipMiniature::Kept::make (clip, layout, scale);
 
-    // Only the notes in the area being painted.
-    g.setColour (juce::Colour (0xb2ffffff));
-    for (const auto& note : notes)
-    {
-        const auto x = 4 + truncated (static_cast<float> (note.startTick) / clipTicks * innerWidth);
-        const auto w = juce::jmax<juce::int64> (2, truncated (static_cast<float> (note.lengthTicks) / clipTicks * innerWidth));
-        const auto shown = visibleSpan (x - hiddenLeft, w, width);
-        if (shown.isEmpty())
-            continue;
+    miniature->paint (g);
+}
 
-        const auto rowPosition = static_cast<float> (note.pitch - lo) / static_cast<float> (span);
-        const auto y = 6 + static_cast<int> (juce::jlimit<juce::int64> (-1000000, 1000000, truncated ((1.0f - rowPosition) * static_cast<float> (ih))));
-        const juce::Rectangle<int> row (shown.getStart(), y, shown.getLength(), rowHeight);
-        if (g.clipRegionIntersects (row))
-            g.fillRect (row);
-    }
+void ScoreComponent::forgetMiniature() noexcept
+{
+    miniature.reset();
 }

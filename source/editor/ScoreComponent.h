@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ArrangementGeometry.h"
+#include "editor/ClipMiniature.h"
 #include "model/ArrangementSnapshot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -34,10 +35,14 @@ public:
     /** Where the whole clip lies inside the lanes. */
     const ArrangementGeometry::ClipExtent& getExtent() const noexcept { return extent; }
 
+    /** Lets go of the miniature kept of the clip's notes (while it is out of view). */
+    void forgetMiniature() noexcept;
+
 private:
     ClipPtr clip;
     int lengthQ = 1;
     ArrangementGeometry::ClipExtent extent;
+    std::unique_ptr<ClipMiniature::Kept> miniature;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScoreComponent)
 };
