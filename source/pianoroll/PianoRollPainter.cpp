@@ -5,7 +5,9 @@
 #include "pianoroll/NoteEditing.h"
 #include "ui/Palette.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace PianoRollPainter
@@ -54,62 +56,92 @@ namespace PianoRollPainter
         g.drawRoundedRectangle (bounds, noteCornerSize, outlineThickness);
     }
 
-    void NoteShapes::paint (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour body, juce::Colour outline, float outlineThickness)
+    bool NoteShapes::canKeep (juce::Rectangle<float> bounds, float scale) noexcept
+    {
+        return scale >= minKeptScale && scale <= maxKeptScale && bounds.getWidth() <= largestKeptWidth && bounds.getHeight() <= largestKeptHeight;
+    }
+
+    size_t NoteShapes::KeyHash::operator() (const Key& key) const noexcept
+    {
+        const auto bits = [] (float f) {
+            juce::uint32 b;
+            std::memcpy (&b, &f, sizeof (b));
+            return (size_t) b;
+        };
+
+        const auto [width, height, thickness, body, outline, subX, subY, scale] = key;
+        size_t hash = 14695981039346656037ull;
+        for (const auto part : { bits (width), bits (height), bits (thickness), (size_t) body, (size_t) outline, (size_t) subX, (size_t) subY, bits (scale) })
+            hash = (hash ^ part) * 1099511628211ull;
+        return hash;
+    }
+
+    const NoteShapes::Kept& NoteShapes::kept (const Note& note, float scale, juce::Point<int>& topLeft)
     {
         // Kept images are made at one image pixel per pixel of the screen,
         // whatever scale the window is shown at, so that notes stay as sharp
         // as the lines of the grid.
+        const auto unscaled = std::abs (scale - 1.0f) <= 1.0e-4f;
+        const auto device = unscaled ? note.bounds : note.bounds * scale;
+        const auto [x, subX] = splitPosition (device.getX(), subPixelSteps);
+        const auto [y, subY] = splitPosition (device.getY(), subPixelSteps);
+
+        // Room around the note for half its outline, which is centred on its edge.
+        const auto margin = juce::jmax (1, static_cast<int> (std::ceil (note.outlineThickness * scale / 2.0f)));
+        topLeft = { x - margin, y - margin };
+
+        const Key key { note.bounds.getWidth(), note.bounds.getHeight(), note.outlineThickness, note.body.getARGB(), note.outline.getARGB(), subX, subY, scale };
+        auto found = images.find (key);
+        if (found != images.end())
+            return found->second;
+
+        const auto width = static_cast<int> (std::ceil (device.getWidth())) + 2 * margin + 1;
+        const auto height = static_cast<int> (std::ceil (device.getHeight())) + 2 * margin + 1;
+        if (keptPixels + juce::int64 { width } * height > maxKeptPixels)
+        {
+            images.clear();
+            keptPixels = 0;
+        }
+
+        juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        {
+            // The note at its place within the image's pixel, at the screen's scale.
+            juce::Graphics ig (image);
+            const auto step = 1.0f / static_cast<float> (subPixelSteps);
+            const auto left = static_cast<float> (margin) + static_cast<float> (subX) * step;
+            const auto top = static_cast<float> (margin) + static_cast<float> (subY) * step;
+            if (unscaled)
+            {
+                paintAfresh (ig, { left, top, note.bounds.getWidth(), note.bounds.getHeight() }, note.body, note.outline, note.outlineThickness);
+            }
+            else
+            {
+                ig.addTransform (juce::AffineTransform::scale (scale).translated (left, top));
+                paintAfresh (ig, { note.bounds.getWidth(), note.bounds.getHeight() }, note.body, note.outline, note.outlineThickness);
+            }
+        }
+        keptPixels += juce::int64 { width } * height;
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        return images.emplace (key, Kept { image, pixels.data, pixels.lineStride }).first->second;
+    }
+
+    void NoteShapes::paint (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour body, juce::Colour outline, float outlineThickness)
+    {
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        if (! (scale >= minKeptScale && scale <= maxKeptScale) || bounds.getWidth() > largestKeptWidth || bounds.getHeight() > largestKeptHeight
-            || ! g.getClipBounds().toFloat().intersects (bounds.expanded (outlineThickness + 1.0f)))
+        if (! canKeep (bounds, scale) || ! g.getClipBounds().toFloat().intersects (bounds.expanded (outlineThickness + 1.0f)))
         {
             paintAfresh (g, bounds, body, outline, outlineThickness);
             return;
         }
 
-        const auto unscaled = std::abs (scale - 1.0f) <= 1.0e-4f;
-        const auto device = unscaled ? bounds : bounds * scale;
-        const auto [x, subX] = splitPosition (device.getX(), subPixelSteps);
-        const auto [y, subY] = splitPosition (device.getY(), subPixelSteps);
-        const Key key { bounds.getWidth(), bounds.getHeight(), outlineThickness, body.getARGB(), outline.getARGB(), subX, subY, scale };
-
-        auto found = images.find (key);
-        if (found == images.end())
-        {
-            const auto width = static_cast<int> (std::ceil (device.getWidth())) + 2 * margin + 1;
-            const auto height = static_cast<int> (std::ceil (device.getHeight())) + 2 * margin + 1;
-            if (keptPixels + juce::int64 { width } * height > maxKeptPixels)
-            {
-                images.clear();
-                keptPixels = 0;
-            }
-
-            juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-            {
-                // The note at its place within the image's pixel, at the screen's scale.
-                juce::Graphics ig (image);
-                const auto step = 1.0f / static_cast<float> (subPixelSteps);
-                const auto left = static_cast<float> (margin) + static_cast<float> (subX) * step;
-                const auto top = static_cast<float> (margin) + static_cast<float> (subY) * step;
-                if (unscaled)
-                {
-                    paintAfresh (ig, { left, top, bounds.getWidth(), bounds.getHeight() }, body, outline, outlineThickness);
-                }
-                else
-                {
-                    ig.addTransform (juce::AffineTransform::scale (scale).translated (left, top));
-                    paintAfresh (ig, { bounds.getWidth(), bounds.getHeight() }, body, outline, outlineThickness);
-                }
-            }
-            keptPixels += juce::int64 { width } * height;
-            found = images.emplace (key, std::move (image)).first;
-        }
+        juce::Point<int> topLeft;
+        const auto& image = kept ({ bounds, body, outline, outlineThickness }, scale, topLeft).image;
 
         // An image is drawn with the opacity of the current colour.
         g.setOpacity (1.0f);
-        if (unscaled)
+        if (std::abs (scale - 1.0f) <= 1.0e-4f)
         {
-            g.drawImageAt (found->second, x - margin, y - margin);
+            g.drawImageAt (image, topLeft.x, topLeft.y);
             return;
         }
 
@@ -117,7 +149,58 @@ namespace PianoRollPainter
         // of the screen: copied, never resampled.
         const juce::Graphics::ScopedSaveState saved (g);
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed (found->second, juce::AffineTransform::translation (static_cast<float> (x - margin), static_cast<float> (y - margin)).scaled (1.0f / scale));
+        g.drawImageTransformed (image, juce::AffineTransform::translation (static_cast<float> (topLeft.x), static_cast<float> (topLeft.y)).scaled (1.0f / scale));
+    }
+
+    bool NoteShapes::paintTogether (juce::Graphics& g, const std::vector<Note>& notes, juce::Rectangle<int> area)
+    {
+        // Only at a whole-numbered scale does the layer lie on whole pixels
+        // of the screen, and only notes small enough are kept.
+        const auto physical = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto scale = juce::roundToInt (physical);
+        area = area.getIntersection (g.getClipBounds());
+        if (scale < 1 || std::abs (physical - (float) scale) > 1.0e-4f || area.isEmpty()
+            || ! std::all_of (notes.begin(), notes.end(), [physical] (const Note& n) { return canKeep (n.bounds, physical); }))
+            return false;
+
+        // The layer: transparent, as large as the area on the screen.
+        const auto width = area.getWidth() * scale, height = area.getHeight() * scale;
+        if (layer.getWidth() < width || layer.getHeight() < height)
+            layer = juce::Image (juce::Image::ARGB, juce::jmax (width, layer.getWidth()), juce::jmax (height, layer.getHeight()), false, juce::SoftwareImageType());
+
+        const auto origin = area.getPosition() * scale;
+        {
+            const juce::Image::BitmapData pixels (layer, 0, 0, width, height, juce::Image::BitmapData::readWrite);
+            for (int row = 0; row < height; ++row)
+                std::memset (pixels.getLinePointer (row), 0, (size_t) width * sizeof (juce::PixelARGB));
+
+            // Each note's image over those before it, blended as JUCE blends an image.
+            for (const auto& note : notes)
+            {
+                juce::Point<int> topLeft;
+                const auto& image = kept (note, physical, topLeft);
+                const auto at = topLeft - origin;
+                const auto shown = juce::Rectangle<int> (at.x, at.y, image.image.getWidth(), image.image.getHeight()).getIntersection ({ width, height });
+                if (shown.isEmpty())
+                    continue;
+
+                for (int row = shown.getY(); row < shown.getBottom(); ++row)
+                {
+                    const auto* from = reinterpret_cast<const juce::PixelARGB*> (image.pixels + (row - at.y) * image.lineStride) + (shown.getX() - at.x);
+                    auto* to = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (row)) + shown.getX();
+                    for (int column = 0; column < shown.getWidth(); ++column)
+                        if (from[column].getAlpha() != 0)
+                            to[column].blend (from[column]);
+                }
+            }
+        }
+
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.setOpacity (1.0f);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.reduceClipRegion (area);
+        g.drawImageTransformed (layer, juce::AffineTransform::translation ((float) origin.x, (float) origin.y).scaled (1.0f / (float) scale));
+        return true;
     }
 
     juce::Rectangle<int> velocityNumberArea (juce::Rectangle<float> bar, juce::Rectangle<int> lane) noexcept
@@ -317,6 +400,8 @@ namespace PianoRollPainter
             g.fillRectList (ofSameTrack);
         }
 
+        // The notes in view, in order.
+        std::vector<NoteShapes::Note> shown;
         for (const auto& note : scene.notes)
         {
             if (! PianoRollGeometry::isDrawablePitch (note.pitch))
@@ -332,8 +417,15 @@ namespace PianoRollPainter
 
             const auto selected = scene.selection.contains (note.id);
             const auto body = selected ? juce::Colour (scene.moving ? 0xcc800080u : 0xccffff00u) : Palette::note;
-            paintNote (g, scene, bounds, body, juce::Colour (0x80ffffff), 1.0f);
+            shown.push_back ({ bounds, body, juce::Colour (0x80ffffff), 1.0f });
         }
+
+        // Many notes go through one layer the size of the grid; few are
+        // each drawn from their images.
+        if (! (scene.noteShapes != nullptr && shown.size() >= NoteShapes::togetherFrom
+               && scene.noteShapes->paintTogether (g, shown, grid.expanded (4))))
+            for (const auto& note : shown)
+                paintNote (g, scene, note.bounds, note.body, note.outline, note.outlineThickness);
 
         if (scene.drawingNote != nullptr && PianoRollGeometry::isDrawablePitch (scene.drawingNote->pitch))
         {

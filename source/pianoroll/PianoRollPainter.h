@@ -6,9 +6,10 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <map>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
+#include <vector>
 
 //==============================================================================
 /** Paints the piano roll: the header band and title, the keyboard, the grid
@@ -31,7 +32,25 @@ namespace PianoRollPainter
     class NoteShapes
     {
     public:
+        struct Note
+        {
+            juce::Rectangle<float> bounds;
+            juce::Colour body, outline;
+            float outlineThickness = 1.0f;
+        };
+
         void paint (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour body, juce::Colour outline, float outlineThickness);
+
+        /** Many notes at once, in order, within an area: each note's image is
+            laid over those before it in a layer of the area, which is then
+            drawn once (drawing each image costs as much again as its
+            pixels). False, with nothing painted, where the layer would not
+            lie on whole pixels of the screen or a note is not kept.
+        */
+        bool paintTogether (juce::Graphics& g, const std::vector<Note>& notes, juce::Rectangle<int> area);
+
+        /** Notes in view from which paintTogether is worth its layer. */
+        static constexpr size_t togetherFrom = 2000;
 
         /** The same note painted without keeping anything, as a fallback and
             as the reference the kept images are held to.
@@ -39,8 +58,9 @@ namespace PianoRollPainter
         static void paintAfresh (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour body, juce::Colour outline, float outlineThickness);
 
     private:
+        static bool canKeep (juce::Rectangle<float> bounds, float scale) noexcept;
+
         static constexpr int subPixelSteps = 32;
-        static constexpr int margin = 2;
 
         // A note larger than this is painted afresh, as are notes on screens
         // of a scale outside these; the images kept stay within this many
@@ -50,8 +70,25 @@ namespace PianoRollPainter
         static constexpr juce::int64 maxKeptPixels = 4 * 1024 * 1024;
 
         using Key = std::tuple<float, float, float, juce::uint32, juce::uint32, int, int, float>;
-        std::map<Key, juce::Image> images;
+
+        struct KeyHash
+        {
+            size_t operator() (const Key& key) const noexcept;
+        };
+
+        /** A note's image, and where its pixels are (they stay put while it is kept). */
+        struct Kept
+        {
+            juce::Image image;
+            const juce::uint8* pixels = nullptr;
+            int lineStride = 0;
+        };
+
+        const Kept& kept (const Note& note, float scale, juce::Point<int>& topLeft);
+
+        std::unordered_map<Key, Kept, KeyHash> images;
         juce::int64 keptPixels = 0;
+        juce::Image layer; // for paintTogether, kept as large as it was
     };
 
     /** What a paint needs to know of the piano roll. */

@@ -92,3 +92,41 @@ TEST (PianoRollPaint, KeptNoteShapesPaintWhatEachNoteAfreshPaints)
         EXPECT_LT (d.pixels, 2 * notes.size()) << "zoom " << c.horizontalZoom << ", scale " << c.pixelScale;
     }
 }
+
+TEST (PianoRollPaint, ManyNotesPaintedTogetherLookAsEachPaintedAlone)
+{
+    // Enough notes, overlapping, that they go through one layer: each pixel
+    // as painting each note would give it, but for the rounding of blending
+    // in two steps.
+    std::mt19937 random (9);
+    std::vector<ClipNote> notes;
+    for (int i = 0; i < 3000; ++i)
+        notes.push_back ({ 40 + (int) (random() % 40), (int) (random() % (32 * 960)), 60 + (int) (random() % 900), 100, (NoteId) i + 1 });
+    Selection<NoteId> selection;
+    for (size_t i = 0; i < notes.size(); i += 7)
+        selection.add (notes[i].id);
+
+    PianoRollPainter::NoteShapes shapes;
+    for (const auto scale : { 1.0f, 2.0f, 1.5f })
+    {
+        PianoRollGeometry geometry;
+        geometry.gridArea = { 60, 50, 1040, 550 };
+        geometry.clipLengthQ = 32;
+        geometry.verticalScroll = 300.0f;
+
+        const auto paint = [&] (PianoRollPainter::NoteShapes* kept) {
+            PianoRollPainter::Scene scene { geometry, notes, selection };
+            scene.noteShapes = kept;
+            juce::Image image (juce::Image::ARGB, (int) (1100 * scale), (int) (600 * scale), true, juce::SoftwareImageType());
+            juce::Graphics g (image);
+            g.fillAll (juce::Colour (0xff474747));
+            g.addTransform (juce::AffineTransform::scale (scale));
+            PianoRollPainter::paintNotes (g, scene);
+            return image;
+        };
+
+        const auto d = compare (paint (nullptr), paint (&shapes));
+        EXPECT_LE (d.largest, 24) << "scale " << scale;
+        EXPECT_LT (d.pixels, 2 * (int) notes.size()) << "scale " << scale;
+    }
+}
