@@ -4,6 +4,27 @@
 #include "model/ClipRules.h"
 #include "model/IntRange.h"
 
+namespace
+{
+    /** What a user is told when clips are not placed: "Nothing pasted: the
+        clips would run past the last bar."
+    */
+    juce::String refusal (const juce::String& nothingDone, ClipPlacement::Refusal why, size_t clips)
+    {
+        using Rule = ClipPlacement::Refusal::Rule;
+        const juce::String them (clips == 1 ? "the clip would " : "the clips would ");
+        switch (why.rule)
+        {
+            case Rule::lanes: return nothingDone + ": " + them + "not fit in the lanes.";
+            case Rule::firstBar: return nothingDone + ": " + them + "start before the first bar.";
+            case Rule::lastBar: return nothingDone + ": " + them + "run past the last bar.";
+            case Rule::anotherClip: return nothingDone + ": " + them + "overlap a clip on track " + juce::String (why.track) + ".";
+            case Rule::none: break;
+        }
+        return {};
+    }
+} // namespace
+
 ArrangementCommands::ArrangementCommands (ArrangementModel& m, EditingSession& s, Selection<ClipId>& sel, Dialogs& d, MidiFileCommands& f)
     : model (m), session (s), selection (sel), dialogs (d), files (f)
 {
@@ -82,8 +103,11 @@ void ArrangementCommands::paste()
         beforeChange();
 
     const auto snapshot = model.getSnapshot();
-    if (const auto placed = ClipPlacement::placed (session.clipboard.getClips(), pasteLane, pasteQuarter, snapshot->numTracks, snapshot->clipData()))
+    const auto& clips = session.clipboard.getClips();
+    if (const auto placed = ClipPlacement::placed (clips, pasteLane, pasteQuarter, snapshot->numTracks, snapshot->clipData()))
         addSelected (*placed, placed->size() == 1 ? "Paste Clip" : "Paste Clips", "pasted");
+    else
+        dialogs.refused (refusal ("Nothing pasted", ClipPlacement::whyNotPlaced (clips, pasteLane, pasteQuarter, snapshot->numTracks, snapshot->clipData()), clips.size()));
 }
 
 void ArrangementCommands::duplicateSelection()
@@ -107,6 +131,10 @@ void ArrangementCommands::duplicateSelection()
 
     if (const auto placed = ClipPlacement::placed (selected, topLane, IntRange::saturate (end), snapshot->numTracks, snapshot->clipData()))
         addSelected (*placed, placed->size() == 1 ? "Duplicate Clip" : "Duplicate Clips", "duplicated");
+    else
+        dialogs.refused (refusal ("Nothing duplicated",
+                                  ClipPlacement::whyNotPlaced (selected, topLane, IntRange::saturate (end), snapshot->numTracks, snapshot->clipData()),
+                                  selected.size()));
 }
 
 void ArrangementCommands::deleteSelection()
@@ -133,6 +161,14 @@ bool ArrangementCommands::moveSelection (int laneOffset, int quarterOffset)
 
     if (beforeChange != nullptr)
         beforeChange();
+
+    const auto snapshot = model.getSnapshot();
+    const auto why = ClipPlacement::whyNotMoved (selectedClips(), laneOffset, quarterOffset, snapshot->numTracks, ClipPlacement::othersThan (*snapshot, ids));
+    if (why.rule != ClipPlacement::Refusal::Rule::none)
+    {
+        dialogs.refused (refusal ("Not moved", why, ids.size()));
+        return false;
+    }
 
     return model.perform (ids.size() == 1 ? "Move Clip" : "Move Clips",
                           [&] (ArrangementModel::Edit& edit) { edit.moveClips (ids, laneOffset, quarterOffset); });

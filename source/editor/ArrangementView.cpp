@@ -24,10 +24,11 @@ namespace
 } // namespace
 
 //==============================================================================
-ArrangementView::ArrangementView (ArrangementModel& m, EditingSession& session, MidiFileCommands& f, Dialogs& dialogs)
+ArrangementView::ArrangementView (ArrangementModel& m, EditingSession& session, MidiFileCommands& f, Dialogs& d)
     : model (m),
       files (f),
-      commands (m, session, selection, dialogs, files),
+      dialogs (d),
+      commands (m, session, selection, d, files),
       gestures (m, selection),
       toolButtons (*this, { { { "Select", EditTool::Select }, { "Draw", EditTool::Draw }, { "Drag", EditTool::Drag }, { "Resize", EditTool::Resize } } }, toolRadioGroup),
       quantize (*this)
@@ -401,11 +402,14 @@ void ArrangementView::mouseDown (const juce::MouseEvent& event)
     if (event.mods.isPopupMenu())
     {
         // The menu acts on the clip under the pointer: it is selected first,
-        // unless it is selected already.
+        // unless it is selected already. Over empty lanes it acts on nothing
+        // selected (pasting is still offered).
         const auto local = event.getPosition() - arrangementArea.getPosition();
         const auto clip = arrangementArea.contains (event.getPosition()) ? ArrangementEditing::clipAt (*model.getSnapshot(), local, getView()) : 0;
         if (clip != 0 && ! selection.contains (clip))
             selection.selectOnly (clip);
+        else if (clip == 0 && arrangementArea.contains (event.getPosition()))
+            selection.clear();
         commands.showMenu (clip);
         return;
     }
@@ -602,7 +606,10 @@ void ArrangementView::filesDropped (const juce::StringArray& paths, int, int)
     // The clip goes where the last drag move showed its preview.
     fileDragHover = false;
     if (! dropPlace.has_value())
+    {
+        dialogs.refused ("Nothing dropped: drop MIDI files onto the lanes.");
         return;
+    }
 
     const auto place = *std::exchange (dropPlace, std::nullopt);
 

@@ -141,6 +141,7 @@ private:
     //==============================================================================
     ArrangementModel& model;
     MidiFileCommands& files;
+    Dialogs& dialogs;
     Selection<ClipId> selection;
     ArrangementCommands commands;
     ArrangementGestures gestures;

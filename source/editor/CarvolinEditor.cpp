@@ -110,7 +110,21 @@ CarvolinEditor::CarvolinEditor (juce::AudioProcessor& owner, Document& doc)
         model.perform (on ? "MIDI Out On" : "MIDI Out Off", [on] (ArrangementModel::Edit& edit) { edit.setMidiOut (on); });
     };
     playButton.onClick = [this] {
+        // Without an audio device nothing drives playback: "Play" says so and stays.
         auto& playback = document.getPlayback();
+        if (! playback.isStandalonePlaying())
+        {
+            if (const auto why = document.whyNothingWouldPlay(); why.isNotEmpty())
+            {
+                dialogs.refused (why);
+                timerCallback();
+                return;
+            }
+
+            if (const auto why = document.whyNothingWouldHearIt(); why.isNotEmpty())
+                dialogs.refused (why);
+        }
+
         playback.setStandalonePlaying (! playback.isStandalonePlaying());
         timerCallback();
     };
@@ -130,6 +144,16 @@ CarvolinEditor::CarvolinEditor (juce::AudioProcessor& owner, Document& doc)
     // same tracks, instruments and clips.
     model.addListener (this);
     arrangementChanged();
+
+    // What is refused is said in a line that fades: above the lanes, or in
+    // the header of an open piano roll.
+    addChildComponent (notice);
+    dialogs.refused = [this] (const juce::String& why) {
+        if (isPianoRollOpen())
+            pianoRoll->showNotice (why);
+        else
+            notice.show (why);
+    };
 
     // The playhead's line moves about 30 times a second.
     startTimerHz (30);
@@ -238,6 +262,9 @@ void CarvolinEditor::resized()
 
     for (size_t i = 0; i < tracks.size(); ++i)
         tracks[i]->setBounds (10, geo::originY + geo::laneHeight * static_cast<int> (i), 180, geo::laneHeight);
+
+    // In the free row between the top controls and the tools.
+    notice.setBounds (geo::originX, 45, juce::jmax (0, width - 280 - geo::originX), 30);
 
     // The piano roll covers the whole window at every size.
     if (pianoRoll != nullptr)

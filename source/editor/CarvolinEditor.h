@@ -5,6 +5,7 @@
 #include "editor/TrackComponent.h"
 #include "ui/Dialogs.h"
 #include "ui/Document.h"
+#include "ui/Notice.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -84,6 +85,9 @@ private:
 
     std::unique_ptr<PianoRollComponent> pianoRoll;
     int droppedShown = 0;
+
+    // Why something asked was not done, above the lanes.
+    Notice notice;
 
     // Shows the controls' tooltips after JUCE's usual delay.
     juce::TooltipWindow tooltips { this };

@@ -67,6 +67,7 @@ std::optional<ClipId> MidiFileCommands::dropFiles (const juce::StringArray& path
         return ids.front();
     }
 
+    dialogs.refused (paths.size() == 1 ? "Nothing dropped: the file could not be read as MIDI." : "Nothing dropped: none of the files could be read as MIDI.");
     return std::nullopt;
 }
 

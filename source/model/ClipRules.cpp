@@ -92,4 +92,60 @@ namespace ClipPlacement
 
         return std::nullopt;
     }
+
+    Refusal whyNotMoved (const std::vector<ClipData>& clips, int laneOffset, int quarterOffset, int numTracks, const std::vector<const ClipData*>& others)
+    {
+        using Rule = Refusal::Rule;
+        std::vector<ClipData> result;
+        for (auto clip : clips)
+        {
+            const auto lane = juce::int64 { laneOf (clip.track, numTracks) } + laneOffset;
+            const auto start = juce::int64 { clip.startQ } + quarterOffset;
+            if (lane < 0 || lane >= numTracks)
+                return { Rule::lanes };
+            if (start < 0)
+                return { Rule::firstBar };
+            if (! fitsTimeline (start, clip.lengthQ))
+                return { Rule::lastBar };
+
+            clip.track = static_cast<int> (lane) + 1;
+            clip.startQ = static_cast<int> (start);
+            result.push_back (clip);
+        }
+
+        for (size_t i = 0; i < result.size(); ++i)
+        {
+            const auto& clip = result[i];
+            if (ClipRules::wouldOverlap (others, clip.track, clip.startQ, clip.lengthQ, nullptr))
+                return { Rule::anotherClip, clip.track };
+
+            for (size_t j = i + 1; j < result.size(); ++j)
+                if (clip.track == result[j].track && ClipRules::spansOverlap (clip.startQ, clip.lengthQ, result[j].startQ, result[j].lengthQ))
+                    return { Rule::anotherClip, clip.track };
+        }
+
+        return {};
+    }
+
+    Refusal whyNotPlaced (const std::vector<ClipData>& clips, int lane, int startQ, int numTracks, const std::vector<const ClipData*>& others)
+    {
+        if (clips.empty())
+            return {};
+
+        auto topLane = std::numeric_limits<int>::max(), bottomLane = 0;
+        auto firstStart = std::numeric_limits<int>::max();
+        for (const auto& clip : clips)
+        {
+            topLane = juce::jmin (topLane, laneOf (clip.track, numTracks));
+            bottomLane = juce::jmax (bottomLane, laneOf (clip.track, numTracks));
+            firstStart = juce::jmin (firstStart, clip.startQ);
+        }
+
+        const auto laneOffset = juce::jmin (lane, numTracks - 1 - (bottomLane - topLane)) - topLane;
+        if (laneOffset + topLane < 0)
+            return { Refusal::Rule::lanes };
+
+        const auto why = whyNotMoved (clips, laneOffset, juce::jmax (0, startQ) - firstStart, numTracks, others);
+        return why.rule != Refusal::Rule::none ? why : Refusal { Refusal::Rule::lastBar };
+    }
 } // namespace ClipPlacement

@@ -71,4 +71,28 @@ namespace ClipPlacement
     */
     std::optional<std::vector<ClipData>> placed (const std::vector<ClipData>& clips, int lane, int startQ, int numTracks,
                                                  const std::vector<const ClipData*>& others);
+
+    /** The first rule clips would break, for a user to be told. */
+    struct Refusal
+    {
+        enum class Rule
+        {
+            none,
+            lanes,       ///< they would not fit in the lanes
+            firstBar,    ///< one would start before the first bar
+            lastBar,     ///< one would run past the last bar
+            anotherClip, ///< one would overlap a clip (on track)
+        };
+
+        Rule rule = Rule::none;
+        int track = 0;
+    };
+
+    /** Why moved gives nothing (none when it gives the clips). */
+    Refusal whyNotMoved (const std::vector<ClipData>& clips, int laneOffset, int quarterOffset, int numTracks, const std::vector<const ClipData*>& others);
+
+    /** Why placed gives nothing: what keeps the clips from the place asked
+        for (placed then looks on to the timeline's end).
+    */
+    Refusal whyNotPlaced (const std::vector<ClipData>& clips, int lane, int startQ, int numTracks, const std::vector<const ClipData*>& others);
 } // namespace ClipPlacement

@@ -6,6 +6,8 @@
 #include "pianoroll/NoteEditing.h"
 #include "pianoroll/PianoRollGeometry.h"
 
+#include <algorithm>
+
 NoteCommands::NoteCommands (ArrangementModel& m, ClipId id, EditingSession& s, Selection<NoteId>& sel, Dialogs& d)
     : model (m), clipId (id), session (s), selection (sel), dialogs (d)
 {
@@ -93,18 +95,28 @@ void NoteCommands::copySelection()
 void NoteCommands::paste()
 {
     // At the last place clicked on the grid, inside the clip.
-    if (canChange() && session.clipboard.holdsNotes())
-        addSelected (NoteEditing::placed (session.clipboard.getNotes(), pasteTick, juce::int64 { clip()->data.lengthQ } * Arrangement::ticksPerQuarter),
-                     "Paste Notes", "pasted");
+    if (! canChange() || ! session.clipboard.holdsNotes())
+        return;
+
+    auto placed = NoteEditing::placed (session.clipboard.getNotes(), pasteTick, juce::int64 { clip()->data.lengthQ } * Arrangement::ticksPerQuarter);
+    if (placed.empty())
+        dialogs.refused ("Nothing pasted: the notes would start past the clip's end.");
+    else
+        addSelected (std::move (placed), "Paste Notes", "pasted");
 }
 
 void NoteCommands::duplicateSelection()
 {
     // Right after the selected notes, inside the clip.
     const auto notes = selectedNotes();
-    if (canChange() && ! notes.empty())
-        addSelected (NoteEditing::placed (notes, NoteEditing::endOf (notes), juce::int64 { clip()->data.lengthQ } * Arrangement::ticksPerQuarter),
-                     "Duplicate Notes", "duplicated");
+    if (! canChange() || notes.empty())
+        return;
+
+    auto placed = NoteEditing::placed (notes, NoteEditing::endOf (notes), juce::int64 { clip()->data.lengthQ } * Arrangement::ticksPerQuarter);
+    if (placed.empty())
+        dialogs.refused ("Nothing duplicated: the notes would start past the clip's end.");
+    else
+        addSelected (std::move (placed), "Duplicate Notes", "duplicated");
 }
 
 void NoteCommands::deleteSelection()
@@ -139,7 +151,16 @@ bool NoteCommands::moveSelection (int tickOffset, int pitchOffset)
 
     const auto moved = NoteEditing::moved (originals, tickOffset, pitchOffset);
     if (! moved.has_value())
+    {
+        // What went out of bounds: a key off the keyboard, or a start before the clip's.
+        const auto offKeys = std::any_of (originals.begin(), originals.end(), [pitchOffset] (const ClipNote& n) {
+            const auto pitch = juce::int64 { n.pitch } + pitchOffset;
+            return pitch < NoteEditing::lowestPitch || pitch > NoteEditing::highestPitch;
+        });
+        dialogs.refused (juce::String ("Not moved: ") + (originals.size() == 1 ? "the note would " : "the notes would ")
+                         + (offKeys ? (pitchOffset > 0 ? "go above the highest key." : "go below the lowest key.") : "start before the clip."));
         return false;
+    }
 
     for (size_t i = 0; i < places.size(); ++i)
         notes[places[i]] = (*moved)[i];

@@ -112,9 +112,18 @@ PianoRollComponent::PianoRollComponent (ArrangementModel& m, ClipId clipToShow, 
     scaleButton.onClick = [this] { showScaleMenu(); };
     commands.gridTicks = [this] { return quantize.gridTicks(); };
 
-    // The lines that mark where playback is and the step cursor go over everything.
+    // Those of the header's buttons that find no room at a narrow width are
+    // reached through "More", in the room one of them takes.
+    addChildComponent (moreButton);
+    moreButton.setColour (juce::TextButton::buttonColourId, Palette::control);
+    moreButton.setTooltip ("The header's buttons that have no room at this width");
+    moreButton.onClick = [this] { showMoreMenu(); };
+
+    // The lines that mark where playback is and the step cursor go over
+    // everything, and a refusal's notice over the header's title.
     addChildComponent (stepCursor);
     addChildComponent (playhead);
+    addChildComponent (notice);
 
     // Every change of the notes is a transaction; a gesture holds commands back.
     gestures.commit = [this] (const juce::String& name, std::vector<ClipNote> notes) { commands.commit (name, std::move (notes)); };
@@ -291,20 +300,29 @@ void PianoRollComponent::resized()
     quantize.label.setBounds (570, 10, 30, 35);
     quantize.box.setBounds (605, 10, 90, 35);
 
-    // Undo, redo and "Velocity" stand between the quantize box and "X", those
-    // that fit; the keys and the right-click menu do the same at every width.
-    const auto undoX = w - 50 - 2 * 60;
-    const auto velocityX = undoX - 80;
-    undoButton.setBounds (undoX, 10, 55, 35);
-    redoButton.setBounds (undoX + 60, 10, 55, 35);
-    velocityButton.setBounds (velocityX, 10, 75, 35);
-    undoButton.setVisible (undoX >= 705);
-    redoButton.setVisible (undoX >= 705);
-    velocityButton.setVisible (velocityX >= 705);
-    stepButton.setBounds (velocityX - 65, 10, 60, 35);
-    stepButton.setVisible (velocityX - 65 >= 705);
-    scaleButton.setBounds (velocityX - 140, 10, 70, 35);
-    scaleButton.setVisible (velocityX - 140 >= 705);
+    // Redo, undo, "Velocity", "Step" and "Scale" stand from "X" leftwards
+    // to the quantize box, as many as fit; when some do not, "More" takes the
+    // place next to "X" and offers them.
+    constexpr int gap = 5, firstFree = 705, moreWidth = 40;
+    const std::pair<juce::Button*, int> buttons[] { { &redoButton, 55 }, { &undoButton, 55 }, { &velocityButton, 75 }, { &stepButton, 60 }, { &scaleButton, 70 } };
+    auto room = w - 50 - firstFree;
+    for (const auto& button : buttons)
+        room -= button.second + gap;
+
+    const auto more = room < 0;
+    moreButton.setBounds (w - 50 - gap - moreWidth, 10, moreWidth, 35);
+    moreButton.setVisible (more && moreButton.getX() >= firstFree);
+
+    auto right = w - 50 - gap - (more ? moreWidth + gap : 0);
+    for (const auto& [button, width] : buttons)
+    {
+        button->setBounds (right - width, 10, width, 35);
+        button->setVisible (right - width >= firstFree);
+        right -= width + gap;
+    }
+
+    // A refusal is said over the left of the title.
+    notice.setBounds (10, 8, 235, 34);
 
     // The velocity lane, when shown, takes the bottom of the window from the
     // grid and the keyboard.
@@ -509,16 +527,13 @@ void PianoRollComponent::mouseDown (const juce::MouseEvent& event)
     if (event.mods.isPopupMenu())
     {
         // The menu acts on the note under the pointer: it is selected first,
-        // unless it is selected already.
-        for (const auto& note : getNotes())
-        {
-            if (geometry.hitsNote (note, event.getPosition()))
-            {
-                if (! selection.contains (note.id))
-                    selection.selectOnly (note.id);
-                break;
-            }
-        }
+        // unless it is selected already. Over empty grid it acts on nothing
+        // selected, so its note commands take every note.
+        const auto hit = std::find_if (getNotes().begin(), getNotes().end(), [&] (const ClipNote& note) { return geometry.hitsNote (note, event.getPosition()); });
+        if (hit != getNotes().end() && ! selection.contains (hit->id))
+            selection.selectOnly (hit->id);
+        else if (hit == getNotes().end() && geometry.gridArea.contains (event.getPosition()))
+            selection.clear();
 
         const auto pitch = geometry.gridArea.contains (event.getPosition()) ? geometry.yToPitch (event.getPosition().y) : -1;
         commands.showMenu (pitch >= 0 ? std::optional<int> (pitch) : std::nullopt);
@@ -677,6 +692,38 @@ void PianoRollComponent::stopAudition()
 juce::String PianoRollComponent::getTitle() const
 {
     return PianoRollPainter::title (clipStartQ, clipLengthQ);
+}
+
+void PianoRollComponent::showMoreMenu()
+{
+    // The buttons that have no room, as they are.
+    enum { undoItem = 1, redoItem, velocityItem, stepItem, scaleItem };
+    juce::PopupMenu menu;
+    if (! undoButton.isVisible())
+        menu.addItem (undoItem, "Undo", model.canUndo());
+    if (! redoButton.isVisible())
+        menu.addItem (redoItem, "Redo", model.canRedo());
+    if (! velocityButton.isVisible())
+        menu.addItem (velocityItem, "Velocity", true, velocityButton.getToggleState());
+    if (! stepButton.isVisible())
+        menu.addItem (stepItem, "Step", true, stepButton.getToggleState());
+    if (! scaleButton.isVisible())
+        menu.addItem (scaleItem, juce::String::fromUTF8 ("Scale\u2026"));
+
+    dialogs.showMenu (menu, [safe = juce::Component::SafePointer<PianoRollComponent> (this)] (int chosen) {
+        if (auto* roll = safe.getComponent())
+        {
+            switch (chosen)
+            {
+                case undoItem: roll->commands.undo(); break;
+                case redoItem: roll->commands.redo(); break;
+                case velocityItem: roll->setVelocityLaneShown (! roll->velocityButton.getToggleState()); break;
+                case stepItem: roll->setStepInputOn (! roll->stepButton.getToggleState()); break;
+                case scaleItem: roll->showScaleMenu(); break;
+                default: break;
+            }
+        }
+    });
 }
 
 void PianoRollComponent::showScaleMenu()

@@ -11,6 +11,7 @@
 #include "pianoroll/PianoRollPainter.h"
 #include "pianoroll/StepInput.h"
 #include "ui/Dialogs.h"
+#include "ui/Notice.h"
 #include "ui/Palette.h"
 #include "ui/PlayheadLine.h"
 #include "ui/QuantizeControls.h"
@@ -57,6 +58,9 @@ public:
     //==============================================================================
     /** Makes tool the tool in force and mirrors it on the four tool buttons. */
     void setTool (NoteTool tool);
+
+    /** Says why something asked was not done, in the header, for a few seconds. */
+    void showNotice (const juce::String& why) { notice.show (why); }
     NoteTool getCurrentTool() const noexcept { return currentTool; }
 
     /** Closes the piano roll as "X" does: hides it and tells onClose. Every
@@ -180,6 +184,7 @@ private:
     NoteTool currentTool = NoteTool::Draw;
 
     juce::TextButton closeButton { "X" };
+    Notice notice;
     ToolButtons<NoteTool, 4> toolButtons;
     QuantizeControls quantize;
     juce::TextButton undoButton { "Undo" };
@@ -187,6 +192,7 @@ private:
     juce::TextButton velocityButton { "Velocity" };
     juce::TextButton stepButton { "Step" };
     juce::TextButton scaleButton { "Scale" };
+    juce::TextButton moreButton { "More" };
 
     // The scale menu: its item ids, what it shows, and what a choice does.
     enum ScaleMenuItem
@@ -198,6 +204,7 @@ private:
         scaleMenuScales = 200
     };
     void showScaleMenu();
+    void showMoreMenu();
     void chooseFromScaleMenu (int chosen);
     juce::String pointedPitch;
 

@@ -5,6 +5,7 @@
 #include "model/StateBlob.h"
 #include "model/StateDocument.h"
 #include "plugin/DesktopScale.h"
+#include "plugin/StandaloneDevices.h"
 #include "plugin/StandaloneAutosave.h"
 
 //==============================================================================
@@ -198,6 +199,16 @@ std::shared_ptr<const juce::XmlElement> CarvolinProcessor::getSavedState() const
         tree = blob != nullptr ? StateBlob::decode (blob->getData(), (int) blob->getSize()) : nullptr;
     }
     return tree;
+}
+
+juce::String CarvolinProcessor::whyNothingWouldPlay() const
+{
+    return hasOwnTransport() ? StandaloneDevices::whyNothingPlays() : juce::String();
+}
+
+juce::String CarvolinProcessor::whyNothingWouldHearIt() const
+{
+    return hasOwnTransport() ? StandaloneDevices::whyNothingHearsIt() : juce::String();
 }
 
 juce::String CarvolinProcessor::getMidiFolderPath() const

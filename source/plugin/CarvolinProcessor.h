@@ -81,6 +81,8 @@ public:
     Recorder& getRecorder() noexcept override { return recorder; }
 
     bool hasOwnTransport() const noexcept override { return wrapperType == wrapperType_Standalone; }
+    juce::String whyNothingWouldPlay() const override;
+    juce::String whyNothingWouldHearIt() const override;
 
     /** The state document the host gets now, as a tree: the one the host
         handed over, as long as nothing changed since; else the document of

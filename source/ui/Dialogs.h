@@ -26,6 +26,11 @@ struct Dialogs
     /** Shows a right-click menu; chosen gets the item id (0 for none). */
     std::function<void (juce::PopupMenu, std::function<void (int)> chosen)> showMenu;
 
+    /** Says in a line of the window why something asked was not done; the
+        window that shows the views sets it (nothing is said until then).
+    */
+    std::function<void (const juce::String& why)> refused = [] (const juce::String&) {};
+
     /** JUCE's message boxes, file choosers and menus. */
     static Dialogs native()
     {

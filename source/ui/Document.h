@@ -31,4 +31,14 @@ public:
 
     /** True in the standalone app, which has no host transport and plays with "Play". */
     virtual bool hasOwnTransport() const noexcept = 0;
+
+    /** In the standalone app: why "Play" would play nothing now (no audio
+        device runs), or an empty string.
+    */
+    virtual juce::String whyNothingWouldPlay() const { return {}; }
+
+    /** In the standalone app: why what plays reaches no instrument (no MIDI
+        output is chosen), or an empty string.
+    */
+    virtual juce::String whyNothingWouldHearIt() const { return {}; }
 };

@@ -94,16 +94,23 @@ TYPED_TEST (EditMenu, DoesWhatTheKeysDo)
     EXPECT_EQ (items, (std::vector<std::pair<juce::String, bool>> { { "Cut", false }, { "Copy", false }, { "Paste", false }, { "Duplicate", false }, { "Delete", false }, { "Select All", true }, { "Undo", false }, { "Redo", false } }));
     EXPECT_TRUE (v.items() == 4 && v.selected() == 0) << "a right-click draws, moves and selects nothing";
 
-    // Each command, chosen from the menu as a user would after a right-click.
+    // Each command, chosen from the menu as a user would after a right-click:
+    // on empty space, or, for what acts on the selection, on a selected item.
     const auto command = [&] (int id) {
         rightClick();
+        choose (id);
+    };
+    const auto onSelection = [&] (int id) {
+        const auto at = v.firstItem();
+        v.view().mouseDown (mouseAt (v.view(), at.x, at.y, juce::ModifierKeys::rightButtonModifier));
+        v.view().mouseUp (mouseAt (v.view(), at.x, at.y));
         choose (id);
     };
 
     command (EditCommandTarget::selectAllCommand);
     EXPECT_EQ (v.selected(), 4u);
-    command (EditCommandTarget::copyCommand);
-    command (EditCommandTarget::deleteCommand);
+    onSelection (EditCommandTarget::copyCommand);
+    onSelection (EditCommandTarget::deleteCommand);
     EXPECT_EQ (v.items(), 0u);
     command (EditCommandTarget::undoCommand);
     EXPECT_EQ (v.items(), 4u);
@@ -112,10 +119,11 @@ TYPED_TEST (EditMenu, DoesWhatTheKeysDo)
     command (EditCommandTarget::pasteCommand);
     EXPECT_EQ (v.items(), 4u);
     EXPECT_EQ (v.selected(), 4u) << "what was pasted is selected";
-    command (EditCommandTarget::duplicateCommand);
+    onSelection (EditCommandTarget::duplicateCommand);
     EXPECT_EQ (v.items(), 8u);
-    command (EditCommandTarget::cutCommand);
-    EXPECT_EQ (v.items(), 4u);
+    command (EditCommandTarget::selectAllCommand);
+    onSelection (EditCommandTarget::cutCommand);
+    EXPECT_EQ (v.items(), 0u);
 }
 
 TYPED_TEST (EditMenu, ActsOnWhatIsUnderThePointer)
@@ -152,11 +160,15 @@ TYPED_TEST (EditMenu, ActsOnWhatIsUnderThePointer)
     rightClick (v.firstItem());
     EXPECT_EQ (v.selected(), 1u) << "the first item is still there to select";
 
-    // On an item of the selection, the selection stays; on empty space too.
+    // On an item of the selection, the selection stays; on empty space it
+    // goes, and pasting is still offered.
+    choose (EditCommandTarget::copyCommand);
     rightClick (v.emptySpace());
     choose (EditCommandTarget::selectAllCommand);
     rightClick (v.firstItem());
     EXPECT_EQ (v.selected(), 3u);
     rightClick (v.emptySpace());
-    EXPECT_EQ (v.selected(), 3u);
+    EXPECT_EQ (v.selected(), 0u);
+    EXPECT_TRUE (enabled (EditCommandTarget::pasteCommand));
+    EXPECT_FALSE (enabled (EditCommandTarget::deleteCommand));
 }
