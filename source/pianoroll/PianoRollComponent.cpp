@@ -697,7 +697,14 @@ juce::String PianoRollComponent::getTitle() const
 void PianoRollComponent::showMoreMenu()
 {
     // The buttons that have no room, as they are.
-    enum { undoItem = 1, redoItem, velocityItem, stepItem, scaleItem };
+    enum
+    {
+        undoItem = 1,
+        redoItem,
+        velocityItem,
+        stepItem,
+        scaleItem
+    };
     juce::PopupMenu menu;
     if (! undoButton.isVisible())
         menu.addItem (undoItem, "Undo", model.canUndo());

@@ -5,8 +5,8 @@
 #include "model/StateBlob.h"
 #include "model/StateDocument.h"
 #include "plugin/DesktopScale.h"
-#include "plugin/StandaloneDevices.h"
 #include "plugin/StandaloneAutosave.h"
+#include "plugin/StandaloneDevices.h"
 
 //==============================================================================
 CarvolinProcessor::CarvolinProcessor()
