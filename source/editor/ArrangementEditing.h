@@ -23,7 +23,9 @@ namespace ArrangementEditing
     */
     int movedStart (int nx, int lengthQ, const ArrangementGeometry::View& view, const Snap& snap);
 
-    /** The lane a clip being moved would land in when its would-be top is at local y ny. */
+    /** The lane a clip being moved would land in when its would-be top is ny
+        below the first lane's top (scrolled or not).
+    */
     int movedLane (int ny, int numTracks) noexcept;
 
     /** The length of a clip being drawn from startQ with the pointer at editor x,

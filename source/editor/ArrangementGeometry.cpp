@@ -23,6 +23,20 @@ namespace ArrangementGeometry
         return { originX, originY, areaWidthFor (editorWidth), laneHeight * numTracks };
     }
 
+    juce::Rectangle<int> lanesInView (int editorWidth, int editorHeight, int numTracks) noexcept
+    {
+        // Below the lanes: the timeline's scroll bar and a margin.
+        constexpr int belowLanes = 30;
+        const auto all = arrangementArea (editorWidth, numTracks);
+        const auto room = juce::jmax (juce::jmin (laneHeight, all.getHeight()), editorHeight - originY - belowLanes);
+        return all.withHeight (juce::jmin (all.getHeight(), room));
+    }
+
+    int maxLaneScroll (int numTracks, int lanesShown) noexcept
+    {
+        return juce::jmax (0, laneHeight * numTracks - lanesShown);
+    }
+
     namespace
     {
         // Exact for every int quarter: |q * W| stays below 2^31 * 2^31.
@@ -56,9 +70,9 @@ namespace ArrangementGeometry
         return IntRange::saturate (juce::int64 { quarterToUnscrolledX (q + length, view) } - quarterToUnscrolledX (q, view));
     }
 
-    int laneAtY (int editorY) noexcept
+    int laneAtY (int editorY, int laneScroll) noexcept
     {
-        return (editorY - originY) / laneHeight;
+        return (editorY - originY + laneScroll) / laneHeight;
     }
 
     int laneForTrack (int track, int numTracks) noexcept
@@ -84,7 +98,7 @@ namespace ArrangementGeometry
         const auto left = unscrolledX64 (startQ, view);
         const auto right = unscrolledX64 (juce::int64 { startQ } + lengthQ, view);
         return { left - view.scrollOffset,
-                 laneHeight * laneForTrack (track, numTracks) + clipTopInset,
+                 laneHeight * laneForTrack (track, numTracks) + clipTopInset - view.laneScroll,
                  juce::jmax<juce::int64> (1, right - left),
                  clipHeight };
     }

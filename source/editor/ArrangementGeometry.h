@@ -28,13 +28,24 @@ namespace ArrangementGeometry
         int areaWidth = 0;    ///< width of the lanes in pixels
         int visibleBars = 32; ///< bars spanning areaWidth
         int scrollOffset = 0; ///< horizontal scroll in pixels
+        int laneScroll = 0;   ///< vertical scroll of the lanes in pixels
     };
 
     /** Width of the lanes for an editor of the given width. */
     int areaWidthFor (int editorWidth) noexcept;
 
-    /** The lanes' rectangle in editor coordinates. */
+    /** The lanes' rectangle in editor coordinates, all of them. */
     juce::Rectangle<int> arrangementArea (int editorWidth, int numTracks) noexcept;
+
+    /** What an editor of the given size shows of the lanes: all of them while
+        it is at least 160 pixels taller than they are (as it grows to be),
+        else as many pixels as leave those 160 free, and at least one lane;
+        the lanes scroll up and down inside it.
+    */
+    juce::Rectangle<int> lanesInView (int editorWidth, int editorHeight, int numTracks) noexcept;
+
+    /** How far the lanes scroll up when lanesShown pixels of them show. */
+    int maxLaneScroll (int numTracks, int lanesShown) noexcept;
 
     /** The bar ruler: the strip of bar numbers just above the lanes. */
     constexpr int rulerHeight = 18;
@@ -57,15 +68,17 @@ namespace ArrangementGeometry
     */
     int spanWidth (juce::int64 q, juce::int64 length, const View& view) noexcept;
 
-    /** The 0-based lane under editor y, truncating toward zero; not clamped. */
-    int laneAtY (int editorY) noexcept;
+    /** The 0-based lane under editor y, with the lanes scrolled up by
+        laneScroll pixels, truncating toward zero; not clamped.
+    */
+    int laneAtY (int editorY, int laneScroll = 0) noexcept;
 
     /** The lane a clip of the given track is shown in: tracks below 1 in the
         first lane, tracks beyond the last lane in the last.
     */
     int laneForTrack (int track, int numTracks) noexcept;
 
-    /** Where a clip lies inside the lanes: 6 below its lane's top, 38 high, at
+    /** Where a clip lies inside the lanes shown: 6 below its lane's top, 38 high, at
         least 1 wide. A clip restored or loaded far longer than the timeline can
         reach billions of pixels to either side, so x and width are 64-bit.
     */

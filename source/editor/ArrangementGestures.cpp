@@ -94,7 +94,7 @@ void ArrangementGestures::pressWithDraw (juce::Point<int> position, const Frame&
     if (! frame.lanes.contains (position))
         return;
 
-    const auto lane = geo::laneAtY (position.y);
+    const auto lane = geo::laneAtY (position.y, frame.view.laneScroll);
     if (lane < 0 || lane >= snapshot->numTracks)
         return;
 
@@ -187,7 +187,7 @@ void ArrangementGestures::dragMove (Move& move, juce::Point<int> position, const
     const auto& original = move.originals[(size_t) std::distance (move.ids.begin(), pressed)];
     const auto local = position - frame.lanes.getPosition();
     const auto grabbed = juce::Point<juce::int64> (local.x, local.y) - move.grabOffset;
-    const auto lane = ArrangementEditing::movedLane (IntRange::saturate (grabbed.y), snapshot->numTracks);
+    const auto lane = ArrangementEditing::movedLane (IntRange::saturate (grabbed.y + frame.view.laneScroll), snapshot->numTracks);
     const auto start = ArrangementEditing::movedStart (IntRange::saturate (grabbed.x), original.lengthQ, frame.view, frame.snap);
     const auto laneOffset = lane - geo::laneForTrack (original.track, snapshot->numTracks);
     const auto quarterOffset = start - original.startQ;

@@ -70,14 +70,14 @@ namespace ArrangementPainter
             g.drawText ("Tracks", tracksCaption, juce::Justification::centredLeft, true);
         }
 
-        const auto lanesHeight = geo::laneHeight * scene.numTracks;
+        // The lanes shown (all, unless the editor is too short for them).
+        const auto area = geo::lanesInView (scene.editorWidth, scene.editorHeight, scene.numTracks);
         g.setColour (Palette::darkBand);
-        g.fillRect (0, geo::originY, geo::headerColumnWidth, lanesHeight);
+        g.fillRect (0, geo::originY, geo::headerColumnWidth, area.getHeight());
 
         g.setColour (juce::Colour (0x80000000));
         verticalLine (g, geo::headerColumnWidth, 0, scene.editorHeight);
 
-        const auto area = geo::arrangementArea (scene.editorWidth, scene.numTracks);
         g.setColour (Palette::lanes);
         g.fillRect (area);
         g.setColour (juce::Colour (0xccffffff));
@@ -128,7 +128,7 @@ namespace ArrangementPainter
         {
             const auto isEdge = j == 0 || j == scene.numTracks;
             g.setColour (juce::Colour (isEdge ? 0x40ffffffu : 0x1fffffffu));
-            horizontalLine (g, area.getY() + geo::laneHeight * j, area.getX(), area.getRight());
+            horizontalLine (g, area.getY() + geo::laneHeight * j - view.laneScroll, area.getX(), area.getRight());
         }
 
         forEachVisibleBar (area, view, [&] (int bar, int bx) {

@@ -72,6 +72,12 @@ ArrangementView::ArrangementView (ArrangementModel& m, EditingSession& session, 
     timelineScrollBar.addListener (this);
     timelineScrollBar.setAutoHide (false);
 
+    // Right of the lanes, in the margin the window keeps there.
+    addChildComponent (laneScrollBar);
+    laneScrollBar.addListener (this);
+    laneScrollBar.setAutoHide (false);
+    laneScrollBar.setSingleStepSize (geo::laneHeight / 2);
+
     commands.beforeChange = [this] { gestures.cancel(); };
     gestures.onPan = [this] (int offset) {
         scrollOffset = offset;
@@ -96,6 +102,7 @@ ArrangementView::~ArrangementView()
 {
     model.removeListener (this);
     timelineScrollBar.removeListener (this);
+    laneScrollBar.removeListener (this);
 }
 
 int ArrangementView::numTracks() const
@@ -105,7 +112,7 @@ int ArrangementView::numTracks() const
 
 ArrangementGeometry::View ArrangementView::getView() const noexcept
 {
-    return { arrangementArea.getWidth(), visibleBars, scrollOffset };
+    return { arrangementArea.getWidth(), visibleBars, scrollOffset, laneScroll };
 }
 
 ArrangementGestures::Frame ArrangementView::frame()
@@ -197,8 +204,16 @@ void ArrangementView::arrangementChanged()
 void ArrangementView::resized()
 {
     const auto width = getWidth();
-    arrangementArea = geo::arrangementArea (width, numTracks());
+    const auto previousArea = std::exchange (arrangementArea, geo::lanesInView (width, getHeight(), numTracks()));
     clipContainer.setBounds (arrangementArea);
+
+    // The lanes scroll up and down while the view shows only part of them.
+    const auto lanesHeight = geo::laneHeight * numTracks();
+    const auto previousLaneScroll = std::exchange (laneScroll, juce::jlimit (0, geo::maxLaneScroll (numTracks(), arrangementArea.getHeight()), laneScroll));
+    laneScrollBar.setVisible (lanesHeight > arrangementArea.getHeight());
+    laneScrollBar.setBounds (arrangementArea.getRight(), arrangementArea.getY(), juce::jmax (0, juce::jmin (10, width - arrangementArea.getRight())), arrangementArea.getHeight());
+    laneScrollBar.setRangeLimits (0.0, lanesHeight, juce::dontSendNotification);
+    laneScrollBar.setCurrentRange (laneScroll, arrangementArea.getHeight(), juce::dontSendNotification);
 
     const auto areaW = arrangementArea.getWidth();
     const auto x0 = arrangementArea.getX();
@@ -222,6 +237,9 @@ void ArrangementView::resized()
 
     layOutClips();
     showPlayhead (playheadPpq);
+
+    if ((laneScroll != previousLaneScroll || arrangementArea != previousArea) && onLanesShownChanged != nullptr)
+        onLanesShownChanged();
 }
 
 void ArrangementView::layOutClips()
@@ -261,6 +279,12 @@ void ArrangementView::layOutClips()
 
 void ArrangementView::scrollBarMoved (juce::ScrollBar* scrollBar, double newRangeStart)
 {
+    if (scrollBar == &laneScrollBar)
+    {
+        scrollLanesTo (static_cast<int> (newRangeStart));
+        return;
+    }
+
     if (scrollBar != &timelineScrollBar)
         return;
 
@@ -279,6 +303,28 @@ void ArrangementView::zoomTo (int newVisibleBars, int anchorLocalX)
     const auto offset = geo::scrollKeepingQuarterAt (anchorLocalX, getView(), newVisibleBars);
     visibleBars = newVisibleBars;
     setScrollOffset (juce::jlimit (0, juce::jmax (0, geo::scrollTotal (areaW, getWidth(), visibleBars) - areaW), offset));
+}
+
+void ArrangementView::scrollLanesTo (int pixels)
+{
+    const auto limited = juce::jlimit (0, geo::maxLaneScroll (numTracks(), arrangementArea.getHeight()), pixels);
+    if (limited == laneScroll)
+        return;
+
+    laneScroll = limited;
+    resized();
+    repaint();
+    if (onLanesShownChanged != nullptr)
+        onLanesShownChanged();
+}
+
+void ArrangementView::showLane (int lane)
+{
+    const auto top = lane * geo::laneHeight;
+    if (top < laneScroll)
+        scrollLanesTo (top);
+    else if (top + geo::laneHeight > laneScroll + arrangementArea.getHeight())
+        scrollLanesTo (top + geo::laneHeight - arrangementArea.getHeight());
 }
 
 void ArrangementView::setScrollOffset (int newOffset)
@@ -362,7 +408,7 @@ std::vector<juce::Rectangle<int>> ArrangementView::changedAreas (const Look& bef
 
 void ArrangementView::paint (juce::Graphics& g)
 {
-    arrangementArea = geo::arrangementArea (getWidth(), numTracks());
+    arrangementArea = geo::lanesInView (getWidth(), getHeight(), numTracks());
 
     ArrangementPainter::Scene scene;
     scene.editorWidth = getWidth();
@@ -426,7 +472,7 @@ void ArrangementView::mouseDown (const juce::MouseEvent& event)
     const auto position = event.getPosition();
     if (arrangementArea.contains (position))
     {
-        const auto lane = juce::jlimit (0, numTracks() - 1, geo::laneAtY (position.y));
+        const auto lane = juce::jlimit (0, numTracks() - 1, geo::laneAtY (position.y, laneScroll));
         const auto q = juce::jlimit (0, Arrangement::timelineQuarters - 1, geo::xToQuarter (position.x, getView()));
         commands.setPastePlace (lane, ArrangementEditing::snapQuarters (q, [this] (int ticks) { return quantize.snap (ticks); }));
     }
@@ -523,8 +569,16 @@ void ArrangementView::mouseWheelMove (const juce::MouseEvent& event, const juce:
         return;
     }
 
-    // The wheel scrolls the timeline, either way it turns.
+    // The wheel scrolls the timeline, either way it turns; over the track
+    // headers, or with Shift held, it scrolls the lanes up and down when
+    // they do not all show.
     const auto delta = std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? wheel.deltaX : wheel.deltaY;
+    if (laneScrollBar.isVisible() && (event.mods.isShiftDown() || event.getPosition().x < arrangementArea.getX()))
+    {
+        scrollLanesTo (laneScroll - juce::roundToInt (delta * 256.0f));
+        return;
+    }
+
     const auto maxOffset = juce::jmax (0, geo::scrollTotal (areaW, getWidth(), visibleBars) - areaW);
     setScrollOffset (juce::jlimit (0, maxOffset, scrollOffset - juce::roundToInt (delta * 256.0f)));
 }
@@ -545,7 +599,12 @@ bool ArrangementView::keyPressed (const juce::KeyPress& key)
     else if (plain && (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey) && ! selection.isEmpty())
         commands.moveSelection (0, code == juce::KeyPress::rightKey ? 1 : -1);
     else if (plain && (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey) && ! selection.isEmpty())
-        commands.moveSelection (code == juce::KeyPress::downKey ? 1 : -1, 0);
+    {
+        // The lanes follow the clip moved, when it leaves what they show.
+        if (commands.moveSelection (code == juce::KeyPress::downKey ? 1 : -1, 0))
+            if (const auto* moved = model.getSnapshot()->findClip (selection.last()))
+                showLane (geo::laneForTrack (moved->data.track, numTracks()));
+    }
     else if (const auto number = EditKeys::toolNumber (key); number > 0)
         setTool (toolButtons.toolOfNumber (number));
     else
@@ -592,11 +651,11 @@ void ArrangementView::updateDropPlace (int x, int y)
     }
 
     const auto view = getView();
-    const auto lane = juce::jlimit (0, numTracks() - 1, geo::laneAtY (y));
+    const auto lane = juce::jlimit (0, numTracks() - 1, geo::laneAtY (y, laneScroll));
     auto q = juce::jlimit (0, Arrangement::timelineQuarters - 1, geo::xToQuarter (x, view));
     q = quantize.snap (q * Arrangement::ticksPerQuarter) / Arrangement::ticksPerQuarter;
 
-    dropPlace = DropPlace { lane, q, { arrangementArea.getX() + geo::quarterToX (q, view), arrangementArea.getY() + lane * geo::laneHeight + geo::clipTopInset, geo::spanWidth (q, Arrangement::quartersPerBar, view), geo::clipHeight } };
+    dropPlace = DropPlace { lane, q, { arrangementArea.getX() + geo::quarterToX (q, view), arrangementArea.getY() + lane * geo::laneHeight + geo::clipTopInset - laneScroll, geo::spanWidth (q, Arrangement::quartersPerBar, view), geo::clipHeight } };
 }
 
 void ArrangementView::filesDropped (const juce::StringArray& paths, int, int)

@@ -61,7 +61,9 @@ public:
     void setTool (EditTool tool);
     EditTool getTool() const noexcept { return tool; }
 
-    /** Zoom and scroll, for the geometry functions; the lanes' rectangle. */
+    /** Zoom and scroll, for the geometry functions; the lanes' rectangle
+        (the part of them shown, when they are taller than the view allows).
+    */
     ArrangementGeometry::View getView() const noexcept;
     juce::Rectangle<int> getArrangementArea() const noexcept { return arrangementArea; }
 
@@ -104,6 +106,14 @@ public:
     /** A double-click with the Select tool on a clip: open its piano roll. */
     std::function<void (ClipId)> onOpenClip;
 
+    /** Scrolls the lanes up by pixels from their top, as far as they go. */
+    void scrollLanesTo (int pixels);
+
+    /** The lanes shown changed: scrolled up or down, or more or fewer of
+        them shown (the editor moves the track headers along).
+    */
+    std::function<void()> onLanesShownChanged;
+
 private:
     friend struct ArrangementViewTestAccess;
 
@@ -112,6 +122,7 @@ private:
     void layOutClips();
     void zoomTo (int newVisibleBars, int anchorLocalX);
     void setScrollOffset (int newOffset);
+    void showLane (int lane);
     void updateDropPlace (int x, int y);
     ArrangementGestures::Frame frame();
     int numTracks() const;
@@ -168,10 +179,12 @@ private:
     juce::TextButton zoomInButton { "+" };
     juce::TextButton zoomOutButton { "-" };
     juce::ScrollBar timelineScrollBar { false };
+    juce::ScrollBar laneScrollBar { true }; // shown while the lanes are taller than the view
 
     EditTool tool = EditTool::Select;
     int visibleBars = 32;
     int scrollOffset = 0;
+    int laneScroll = 0;
 
     // Files dragged over the view.
     bool fileDragHover = false;

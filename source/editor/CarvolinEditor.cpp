@@ -4,6 +4,8 @@
 #include "pianoroll/PianoRollComponent.h"
 #include "ui/Palette.h"
 
+#include <limits>
+
 namespace
 {
     void styleButton (juce::TextButton& button, juce::Colour background)
@@ -36,11 +38,12 @@ CarvolinEditor::CarvolinEditor (juce::AudioProcessor& owner, Document& doc)
 {
     setSize (1100, 600);
     setResizable (true, true);
-    setResizeLimits (800, 400, 2000, 1200);
+    setResizeLimits (800, smallestHeight, 2000, 1200);
 
     // The arrangement fills the window, behind everything else.
     addAndMakeVisible (arrangement);
     arrangement.onOpenClip = [this] (ClipId clip) { openPianoRoll (clip); };
+    arrangement.onLanesShownChanged = [this] { layOutTrackHeaders(); };
 
     for (auto* button : { &addTrackButton, &removeTrackButton, &saveMidiButton, &loadMidiButton })
         addAndMakeVisible (button);
@@ -230,9 +233,10 @@ void CarvolinEditor::resized()
 {
     namespace geo = ArrangementGeometry;
 
-    // The window grows to fit its lanes; it never shrinks here.
+    // The window grows to fit its lanes (as far as its limits and the screen
+    // it is on allow; the lanes scroll beyond); it never shrinks here.
     const auto numTracks = (int) tracks.size();
-    const auto minHeight = geo::laneHeight * numTracks + 160;
+    const auto minHeight = juce::jmin (geo::laneHeight * numTracks + 160, tallestAllowed());
     if (getHeight() < minHeight)
         setSize (getWidth(), minHeight);
 
@@ -260,8 +264,7 @@ void CarvolinEditor::resized()
         loadMidiButton.setBounds (width - 160, 10, 100, 30);
     }
 
-    for (size_t i = 0; i < tracks.size(); ++i)
-        tracks[i]->setBounds (10, geo::originY + geo::laneHeight * static_cast<int> (i), 180, geo::laneHeight);
+    layOutTrackHeaders();
 
     // In the free row between the top controls and the tools.
     notice.setBounds (geo::originX, 45, juce::jmax (0, width - 280 - geo::originX), 30);
@@ -269,6 +272,60 @@ void CarvolinEditor::resized()
     // The piano roll covers the whole window at every size.
     if (pianoRoll != nullptr)
         pianoRoll->setBounds (getLocalBounds());
+}
+
+void CarvolinEditor::layOutTrackHeaders()
+{
+    // Each beside its lane, as far as the lanes show and scroll.
+    namespace geo = ArrangementGeometry;
+    const auto lanes = arrangement.getArrangementArea();
+    const auto scrolled = arrangement.getView().laneScroll;
+    const juce::Rectangle<int> shown (0, lanes.getY(), geo::headerColumnWidth, lanes.getHeight());
+    for (size_t i = 0; i < tracks.size(); ++i)
+        tracks[i]->place ({ 10, geo::originY + geo::laneHeight * static_cast<int> (i) - scrolled, 180, geo::laneHeight }, shown);
+}
+
+int CarvolinEditor::tallestAllowed()
+{
+    // No taller than its own limit, and, on a screen, than what the screen
+    // shows below the editor's top (less whatever the window shows below it).
+    auto* limits = getConstrainer();
+    auto tallest = limits != nullptr ? limits->getMaximumHeight() : std::numeric_limits<int>::max();
+
+    if (getPeer() != nullptr)
+    {
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
+        {
+            tallest = juce::jmin (tallest, display->userArea.getBottom() - getScreenY() - windowBelow());
+        }
+    }
+
+    return juce::jmax (smallestHeight, tallest);
+}
+
+int CarvolinEditor::windowBelow()
+{
+    // A window of JUCE's (the standalone app's) has its frame there; another
+    // window, whatever it shows below the editor now.
+    auto* top = getTopLevelComponent();
+    if (auto* window = dynamic_cast<juce::ResizableWindow*> (top))
+        return window->getBorderThickness().getBottom() + window->getContentComponentBorder().getBottom();
+
+    return juce::jmax (0, top->getScreenBounds().getBottom() - getScreenBounds().getBottom());
+}
+
+void CarvolinEditor::parentHierarchyChanged()
+{
+    // Put on a screen too short for it, the window fits the screen, and the
+    // lanes scroll.
+    if (const auto tallest = tallestAllowed(); getHeight() > tallest)
+        setSize (getWidth(), tallest);
+}
+
+void CarvolinEditor::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    // The wheel over a track header scrolls the lanes as it does beside them.
+    arrangement.mouseWheelMove (event.getEventRelativeTo (&arrangement), wheel);
 }
 
 bool CarvolinEditor::keyPressed (const juce::KeyPress& key)

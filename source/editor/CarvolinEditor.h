@@ -37,6 +37,8 @@ public:
 
     /** The keys go to the page shown: the piano roll when one is open. */
     bool keyPressed (const juce::KeyPress& key) override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    void parentHierarchyChanged() override;
 
     //==============================================================================
     ArrangementView& getArrangement() noexcept { return arrangement; }
@@ -63,6 +65,14 @@ private:
     void timerCallback() override;
     void addTrackHeaders (const ArrangementSnapshot& snapshot);
     bool isPianoRollOpen() const noexcept;
+    void layOutTrackHeaders();
+
+    /** The tallest the editor may grow: its resize limit, and on a screen
+        what the screen shows of it.
+    */
+    int tallestAllowed();
+    int windowBelow();
+    static constexpr int smallestHeight = 400;
 
     Document& document;
     ArrangementModel& model;

@@ -52,7 +52,20 @@ void TrackComponent::ArmButton::paintButton (juce::Graphics& g, bool highlighted
 
 void TrackComponent::resized()
 {
-    nameLabel.setBounds (0, 0, 60, 20);
-    instrumentBox.setBounds (0, 22, getWidth(), 20);
-    recordArm.setBounds (getWidth() - 20, 2, 18, 18);
+    const auto top = -cutAtTop;
+    nameLabel.setBounds (0, top, 60, 20);
+    instrumentBox.setBounds (0, top + 22, getWidth(), 20);
+    recordArm.setBounds (getWidth() - 20, top + 2, 18, 18);
+}
+
+void TrackComponent::place (juce::Rectangle<int> full, juce::Rectangle<int> shown)
+{
+    const auto part = full.getIntersection (shown);
+    setVisible (! part.isEmpty());
+    if (part.isEmpty())
+        return;
+
+    cutAtTop = part.getY() - full.getY();
+    setBounds (part);
+    resized();
 }

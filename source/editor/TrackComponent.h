@@ -20,6 +20,12 @@ public:
 
     void resized() override;
 
+    /** Lays the header out for its lane at full (in its parent's
+        coordinates) and shows only the part of it inside shown: the lanes
+        shown, as they scroll. A header wholly outside is hidden.
+    */
+    void place (juce::Rectangle<int> full, juce::Rectangle<int> shown);
+
     int getTrackNumber() const noexcept { return trackNumber; }
 
     juce::ComboBox instrumentBox;
@@ -36,6 +42,7 @@ public:
 
 private:
     const int trackNumber;
+    int cutAtTop = 0; // how much of the header is out of view above its top
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackComponent)
 };
