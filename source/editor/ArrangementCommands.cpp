@@ -174,6 +174,15 @@ bool ArrangementCommands::moveSelection (int laneOffset, int quarterOffset)
                           [&] (ArrangementModel::Edit& edit) { edit.moveClips (ids, laneOffset, quarterOffset); });
 }
 
+void ArrangementCommands::setInstrumentsAsPrograms (bool shouldSend)
+{
+    if (beforeChange != nullptr)
+        beforeChange();
+
+    model.perform (shouldSend ? "Instruments as Programs" : "Instruments Shown Only",
+                   [shouldSend] (ArrangementModel::Edit& edit) { edit.setPrograms (shouldSend); });
+}
+
 void ArrangementCommands::undo()
 {
     if (beforeChange != nullptr)
@@ -211,6 +220,9 @@ void ArrangementCommands::showMenu (ClipId underPointer)
     }
     const auto track = clip != nullptr ? clip->data.track : 0;
 
+    menu.addSeparator();
+    menu.addItem (programsCommand, juce::String::fromUTF8 ("Instruments \u2192 Programs"), true, snapshot->programs);
+
     // The window may close while the menu is open: then nothing is done.
     dialogs.showMenu (menu, [safeThis = juce::WeakReference<ArrangementCommands> (this), underPointer, track] (int chosen) {
         auto* commands = safeThis.get();
@@ -222,6 +234,7 @@ void ArrangementCommands::showMenu (ClipId underPointer)
             case importToTracksCommand: commands->files.importToTracks(); break;
             case exportClipCommand: commands->files.exportClip (underPointer); break;
             case exportTrackCommand: commands->files.exportTrack (track); break;
+            case programsCommand: commands->setInstrumentsAsPrograms (! commands->model.getSnapshot()->programs); break;
             default: commands->performMenuCommand (chosen); break;
         }
     });

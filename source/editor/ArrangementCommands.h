@@ -36,7 +36,8 @@ public:
 
     /** Shows the right-click menu, and runs what is chosen: the edit
         commands, importing a file to tracks, and for the clip under the
-        pointer (0: none), exporting it or its track.
+        pointer (0: none), exporting it or its track; and the switch that
+        makes the tracks' instruments programs.
     */
     void showMenu (ClipId underPointer = 0);
 
@@ -45,8 +46,12 @@ public:
     {
         importToTracksCommand = 100,
         exportClipCommand,
-        exportTrackCommand
+        exportTrackCommand,
+        programsCommand
     };
+
+    /** Turns "Instruments → Programs" on or off, as one undoable step. */
+    void setInstrumentsAsPrograms (bool shouldSend);
 
     /** Called before a command changes the arrangement: the view ends its gesture. */
     std::function<void()> beforeChange;

@@ -86,8 +86,7 @@ ArrangementView::ArrangementView (ArrangementModel& m, EditingSession& session, 
         repaint();
     };
     gestures.exportForDragOut = [this] (ClipId id) {
-        const auto* clip = model.getSnapshot()->findClip (id);
-        return clip != nullptr ? MidiFileCommands::exportClipToTempFile (clip->data) : juce::String();
+        return MidiFileCommands::exportClipToTempFile (*model.getSnapshot(), id);
     };
     gestures.startDragOut = [] (const juce::String& path) {
         juce::DragAndDropContainer::performExternalDragDropOfFiles ({ path }, false, nullptr, nullptr);

@@ -71,7 +71,7 @@ std::optional<ClipId> MidiFileCommands::dropFiles (const juce::StringArray& path
     return std::nullopt;
 }
 
-juce::String MidiFileCommands::exportClipToTempFile (const ClipData& clip)
+juce::String MidiFileCommands::exportClipToTempFile (const ClipData& clip, int program)
 {
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
                           .getChildFile ("VST_Clip_" + juce::String (clip.track) + "_" + juce::String (clip.startQ) + "_"
@@ -79,7 +79,7 @@ juce::String MidiFileCommands::exportClipToTempFile (const ClipData& clip)
     if (file.existsAsFile())
         file.deleteFile();
 
-    const auto bytes = MidiFileWriter::clipFileBytes (clip);
+    const auto bytes = MidiFileWriter::clipFileBytes (clip, program);
     if (bytes.isEmpty())
         return {};
 
@@ -92,6 +92,12 @@ juce::String MidiFileCommands::exportClipToTempFile (const ClipData& clip)
     }
 
     return file.existsAsFile() && file.getSize() > 0 ? file.getFullPathName() : juce::String();
+}
+
+juce::String MidiFileCommands::exportClipToTempFile (const ArrangementSnapshot& arrangement, ClipId id)
+{
+    const auto* clip = arrangement.findClip (id);
+    return clip != nullptr ? exportClipToTempFile (clip->data, arrangement.programOf (clip->data.track)) : juce::String();
 }
 
 //==============================================================================
@@ -135,7 +141,10 @@ void MidiFileCommands::launchChooser (const juce::String& title, int flags, std:
 
 void MidiFileCommands::saveMidiToFile (const juce::File& chosen)
 {
-    saveToFile (chosen, [snapshot = model.getSnapshot()] { return MidiFileWriter::arrangementFileBytes (snapshot->clipData(), snapshot->tempo); });
+    saveToFile (chosen, [snapshot = model.getSnapshot()] {
+        const auto programs = snapshot->trackPrograms();
+        return MidiFileWriter::arrangementFileBytes (snapshot->clipData(), snapshot->tempo, &programs);
+    });
 }
 
 void MidiFileCommands::saveToFile (const juce::File& chosen, FileBytes bytes)
@@ -192,7 +201,7 @@ void MidiFileCommands::exportClipToFile (ClipId id, const juce::File& chosen)
     // The clip as it is when the user chose the file.
     const auto snapshot = model.getSnapshot();
     if (const auto* clip = snapshot->findClip (id))
-        saveToFile (chosen, [snapshot, clip] { return MidiFileWriter::clipFileBytes (clip->data); });
+        saveToFile (chosen, [snapshot, clip] { return MidiFileWriter::clipFileBytes (clip->data, snapshot->programOf (clip->data.track)); });
 }
 
 void MidiFileCommands::exportTrackToFile (int track, const juce::File& chosen)
@@ -202,7 +211,8 @@ void MidiFileCommands::exportTrackToFile (int track, const juce::File& chosen)
         for (const auto* clip : snapshot->clipData())
             if (clip->track == track)
                 clips.push_back (clip);
-        return MidiFileWriter::arrangementFileBytes (clips, snapshot->tempo);
+        const auto programs = snapshot->trackPrograms();
+        return MidiFileWriter::arrangementFileBytes (clips, snapshot->tempo, &programs);
     });
 }
 

@@ -67,9 +67,15 @@ public:
     static bool isMidiFilePath (const juce::String& path);
 
     /** Writes a clip's notes to a new MIDI file in the temporary folder, for
-        dragging it out of the window. Returns its path, or an empty string.
+        dragging it out of the window, led by a program change to program
+        when it is one (0 to 127). Returns its path, or an empty string.
     */
-    static juce::String exportClipToTempFile (const ClipData& clip);
+    static juce::String exportClipToTempFile (const ClipData& clip, int program = -1);
+
+    /** The file a clip of an arrangement is dragged out as: led by its track's
+        program when the arrangement sends programs.
+    */
+    static juce::String exportClipToTempFile (const ArrangementSnapshot& arrangement, ClipId clip);
 
 private:
     using FileBytes = std::function<juce::MemoryBlock()>;

@@ -12,7 +12,8 @@ TrackComponent::TrackComponent (int number, const std::function<void (juce::Comb
     nameLabel.setColour (juce::Label::textColourId, Palette::text);
 
     addAndMakeVisible (instrumentBox);
-    instrumentBox.setTooltip ("The track's instrument");
+    instrumentBox.setTooltip (juce::String::fromUTF8 ("The track's instrument: sent as a General MIDI program while "
+                                                      "\"Instruments \u2192 Programs\" is ticked (right-click the lanes)"));
     instrumentBox.setEditableText (false);
     instrumentBox.setJustificationType (juce::Justification::centred);
     instrumentBox.setColour (juce::ComboBox::textColourId, Palette::text);

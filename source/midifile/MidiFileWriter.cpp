@@ -1,6 +1,7 @@
 #include "midifile/MidiFileWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -166,7 +167,7 @@ namespace MidiFileWriter
         return out.getMemoryBlock();
     }
 
-    juce::MemoryBlock clipFileBytes (const ClipData& clip)
+    juce::MemoryBlock clipFileBytes (const ClipData& clip, int program)
     {
         juce::int64 lastEnd = 0;
         for (const auto& note : clip.notes)
@@ -176,13 +177,15 @@ namespace MidiFileWriter
             return {};
 
         juce::MidiMessageSequence sequence;
+        if (program >= 0 && program <= 127)
+            sequence.addEvent (juce::MidiMessage::programChange (1, program), 0.0);
         insertInOrder (sequence, noteEvents ({ &clip }, true, 1));
         matchNotes (sequence);
         addEndOfTrack (sequence, lastEnd + 1);
         return fileBytes (sequence);
     }
 
-    juce::MemoryBlock arrangementFileBytes (const std::vector<const ClipData*>& clips, int bpm)
+    juce::MemoryBlock arrangementFileBytes (const std::vector<const ClipData*>& clips, int bpm, const Instruments::TrackPrograms* programs)
     {
         auto events = noteEvents (clips, false);
         if (events.empty())
@@ -191,6 +194,20 @@ namespace MidiFileWriter
         juce::MidiMessageSequence sequence;
         const auto microsecondsPerQuarter = juce::roundToInt (60'000'000.0 / juce::jlimit (Arrangement::minTempo, Arrangement::maxTempo, bpm));
         sequence.addEvent (juce::MidiMessage::tempoMetaEvent (microsecondsPerQuarter), 0.0);
+
+        if (programs != nullptr)
+        {
+            // In the order of the tracks, each one whose clips hold notes.
+            std::array<bool, Arrangement::maxTracks> hasNotes {};
+            for (const auto* clip : clips)
+                if (! clip->notes.empty())
+                    hasNotes[(size_t) juce::jlimit (1, Arrangement::maxTracks, clip->track) - 1] = true;
+
+            for (size_t i = 0; i < hasNotes.size(); ++i)
+                if (const auto program = (*programs)[i]; hasNotes[i] && program >= 0 && program <= 127)
+                    sequence.addEvent (juce::MidiMessage::programChange ((int) i + 1, program), 0.0);
+        }
+
         insertInOrder (sequence, std::move (events));
 
         matchNotes (sequence);

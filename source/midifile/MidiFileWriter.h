@@ -51,16 +51,21 @@ namespace MidiFileWriter
 
     /** The file a clip is dragged out of the window as: its notes alone on MIDI
         channel 1, times relative to the clip, no tempo event, the end of track
-        one tick after the last note end. Empty when no note ends after tick 0.
+        one tick after the last note end; with a program (0 to 127), a program
+        change to it at tick 0, before the first note. Empty when no note ends
+        after tick 0.
     */
-    juce::MemoryBlock clipFileBytes (const ClipData& clip);
+    juce::MemoryBlock clipFileBytes (const ClipData& clip, int program = -1);
 
     /** The file "Save MIDI" writes: every note of every clip on the MIDI channel
         of its track, a tempo of bpm (120 unless the user set another) at
-        tick 0, the end of track one tick after the last event. Empty when the
-        clips hold no note.
+        tick 0, the end of track one tick after the last event. Given programs,
+        each track with notes and a program starts with a program change to
+        it at tick 0, after the tempo and before the first note. Empty when
+        the clips hold no note.
     */
-    juce::MemoryBlock arrangementFileBytes (const std::vector<const ClipData*>& clips, int bpm = Arrangement::defaultTempo);
+    juce::MemoryBlock arrangementFileBytes (const std::vector<const ClipData*>& clips, int bpm = Arrangement::defaultTempo,
+                                            const Instruments::TrackPrograms* programs = nullptr);
 
     /** Writes bytes to target through a temporary file beside it that then
         replaces the target, so a failed write never destroys an existing file.

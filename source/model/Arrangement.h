@@ -114,7 +114,8 @@ struct ClipData
 
 //==============================================================================
 /** The instruments a track header offers. Entry k has combo box item id k + 1.
-    The choice is shown only: nothing else in the system reads it.
+    The choice is shown and saved; with "Instruments → Programs" on, each
+    track also sends its instrument's General MIDI program (see programs).
 */
 namespace Instruments
 {
@@ -130,4 +131,45 @@ namespace Instruments
 
     /** What the box shows when nothing is selected. */
     constexpr const char* noSelectionText = "Select instrument";
+
+    /** The General MIDI program (0 to 127, as sent; GM's list counts from 1)
+        of each entry of names. GM has no mandolin: the steel-strung guitar
+        is nearest. The drums are melodic here, on their track's channel as
+        any other instrument (GM's drum kits play on channel 10 only).
+    */
+    constexpr std::array<int, 24> programs {
+        0,   // Piano: Acoustic Grand Piano
+        40,  // Violino: Violin
+        41,  // Viola
+        42,  // Violoncello: Cello
+        43,  // Contrabbasso: Contrabass
+        73,  // Flauto: Flute
+        68,  // Oboe
+        71,  // Clarinetto: Clarinet
+        70,  // Fagotto: Bassoon
+        56,  // Tromba: Trumpet
+        60,  // Corno: French Horn
+        57,  // Trombone
+        58,  // Tuba
+        46,  // Arpa: Orchestral Harp
+        24,  // Chitarra: Acoustic Guitar (nylon)
+        33,  // Chitarra Basso: Electric Bass (finger)
+        65,  // Sax Alto: Alto Sax
+        66,  // Sax Tenore: Tenor Sax
+        116, // Tamburi: Taiko Drum
+        47,  // Percussioni: Timpani
+        80,  // Sintetizzatore: Lead 1 (square)
+        19,  // Organo: Church Organ
+        21,  // Accordeon: Accordion
+        25   // Mandolino: Acoustic Guitar (steel)
+    };
+
+    /** The program of an item id (1 to 24), or -1 for any other. */
+    constexpr int programOf (int itemId) noexcept
+    {
+        return itemId >= 1 && itemId <= (int) programs.size() ? programs[(size_t) itemId - 1] : -1;
+    }
+
+    /** A program (0 to 127) for each track by index, or -1 for none. */
+    using TrackPrograms = std::array<int, Arrangement::maxTracks>;
 } // namespace Instruments

@@ -162,6 +162,16 @@ bool ArrangementModel::Edit::setMidiOut (bool shouldPlay)
     return true;
 }
 
+bool ArrangementModel::Edit::setPrograms (bool shouldSend)
+{
+    if (working.programs == shouldSend)
+        return false;
+
+    working.programs = shouldSend;
+    changed = true;
+    return true;
+}
+
 bool ArrangementModel::Edit::setRecordTrack (int track)
 {
     if (track < 0 || track > working.numTracks || track == working.recordTrack)

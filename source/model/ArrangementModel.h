@@ -79,6 +79,9 @@ public:
         /** Turns playback through MIDI out on or off. */
         bool setMidiOut (bool shouldPlay);
 
+        /** Turns "Instruments → Programs" on or off. */
+        bool setPrograms (bool shouldSend);
+
         /** Arms a track (1 to the number of tracks) for recording, disarming
             any other; 0 disarms.
         */

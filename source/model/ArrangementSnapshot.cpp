@@ -37,9 +37,22 @@ std::vector<const ClipData*> ArrangementSnapshot::clipData() const
     return data;
 }
 
+Instruments::TrackPrograms ArrangementSnapshot::trackPrograms() const noexcept
+{
+    Instruments::TrackPrograms result {};
+    for (size_t i = 0; i < result.size(); ++i)
+        result[i] = programs && (int) i < numTracks ? Instruments::programOf (instruments[i]) : -1;
+    return result;
+}
+
+int ArrangementSnapshot::programOf (int track) const noexcept
+{
+    return track >= 1 && track <= Arrangement::maxTracks ? trackPrograms()[(size_t) track - 1] : -1;
+}
+
 bool ArrangementSnapshot::sameArrangementAs (const ArrangementSnapshot& other) const noexcept
 {
-    if (numTracks != other.numTracks || instruments != other.instruments || midiOut != other.midiOut || recordTrack != other.recordTrack || tempo != other.tempo
+    if (numTracks != other.numTracks || instruments != other.instruments || midiOut != other.midiOut || programs != other.programs || recordTrack != other.recordTrack || tempo != other.tempo
         || loopStartQ != other.loopStartQ || loopEndQ != other.loopEndQ || clips.size() != other.clips.size())
         return false;
 

@@ -45,6 +45,11 @@ struct ArrangementSnapshot
     */
     bool midiOut = false;
 
+    /** "Instruments → Programs": each track's instrument is also a General
+        MIDI program, which written files and playback send.
+    */
+    bool programs = false;
+
     /** The track armed for recording (1 to numTracks), or 0 for none: what
         comes in at the plug-in's MIDI input while the transport plays is
         recorded into it.
@@ -87,6 +92,14 @@ struct ArrangementSnapshot
 
     /** The clips' data, in order, for the writer and the state document. */
     std::vector<const ClipData*> clipData() const;
+
+    /** The program each track sends: its instrument's, with programs on; else
+        none (-1) for every track.
+    */
+    Instruments::TrackPrograms trackPrograms() const noexcept;
+
+    /** The program a track (1 to 16) sends, or -1. */
+    int programOf (int track) const noexcept;
 
     /** True when tracks, instruments and clips (in order, with their notes)
         are the same; ids are not compared.

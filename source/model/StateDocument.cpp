@@ -38,6 +38,7 @@ namespace StateDocument
         const Name numberId ("number");
         const Name instrumentId ("instrument");
         const Name midiOutId ("midiOut");
+        const Name programsId ("programs");
         const Name recordTrackId ("recordTrack");
         const Name tempoId ("tempo");
         const Name loopStartQId ("loopStartQ");
@@ -113,6 +114,9 @@ namespace StateDocument
                 root->setAttribute (loopEndQId.id, tracks->loopEndQ);
             }
 
+            if (tracks != nullptr && tracks->programs)
+                root->setAttribute (programsId.id, 1);
+
             appendClips (*root, clips);
 
             if (tracks != nullptr)
@@ -157,6 +161,7 @@ namespace StateDocument
             {
                 tracks = element.integer (tracksId, Arrangement::initialTracks);
                 midiOut = element.integer (midiOutId, 0) != 0;
+                programs = element.integer (programsId, 0) != 0;
                 tempo = element.integer (tempoId, Arrangement::defaultTempo);
                 loopStartQ = element.integer (loopStartQId, 0);
                 loopEndQ = element.integer (loopEndQId, 0);
@@ -236,6 +241,7 @@ namespace StateDocument
                 ArrangementSnapshot arrangement;
                 arrangement.numTracks = juce::jlimit (Arrangement::minTracks, Arrangement::maxTracks, juce::jmax (tracks, highestTrack));
                 arrangement.midiOut = midiOut;
+                arrangement.programs = programs;
 
                 // A tempo out of range is the default; a loop region that is not
                 // one (not whole bars, not on the timeline) is none.
@@ -264,7 +270,7 @@ namespace StateDocument
 
         private:
             int tracks = Arrangement::initialTracks, highestTrack = 0;
-            bool midiOut = false;
+            bool midiOut = false, programs = false;
             int tempo = Arrangement::defaultTempo, loopStartQ = 0, loopEndQ = 0, recordTrack = 0;
             std::array<int, Arrangement::maxTracks> instruments {};
 
@@ -595,6 +601,8 @@ namespace StateDocument
                     out.attribute ("loopStartQ", tracks->loopStartQ);
                     out.attribute ("loopEndQ", tracks->loopEndQ);
                 }
+                if (tracks->programs)
+                    out.attribute ("programs", 1);
             }
 
             bool hasChildren = ! clips.empty();

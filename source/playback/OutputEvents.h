@@ -36,13 +36,18 @@ public:
     */
     static constexpr int maxEndings = (2 + 16) * 16 * 128 + 16;
 
+    /** Program changes one block may send at most: each channel's, a few
+        times over (a block played in parts).
+    */
+    static constexpr int maxProgramChanges = 4 * 16;
+
     /** Makes the room; not on the audio thread. Each note-on of a block may
         end in it too.
     */
     void prepare()
     {
-        events.ensureSize ((size_t) (2 * maxNoteOns + maxEndings) * bytesPerEvent);
-        places.reserve ((size_t) (2 * maxNoteOns + maxEndings));
+        events.ensureSize ((size_t) (2 * maxNoteOns + maxEndings + maxProgramChanges) * bytesPerEvent);
+        places.reserve ((size_t) (2 * maxNoteOns + maxEndings + maxProgramChanges));
         clear();
     }
 
@@ -50,6 +55,7 @@ public:
     {
         events.clear();
         noteOns = 0;
+        programChanges = 0;
         offset = 0;
         lastSample = 0;
     }
@@ -68,6 +74,17 @@ public:
 
         ++noteOns;
         add (juce::MidiMessage::noteOn (channel, key, (juce::uint8) velocity), offset + sample);
+        return true;
+    }
+
+    /** A program change at sample; false when the block has no room left for one. */
+    bool addProgramChange (int channel, int program, int sample) noexcept
+    {
+        if (programChanges >= maxProgramChanges)
+            return false;
+
+        ++programChanges;
+        add (juce::MidiMessage::programChange (channel, program), offset + sample);
         return true;
     }
 
@@ -92,6 +109,7 @@ private:
     juce::MidiBuffer events;
     std::vector<std::pair<int, int>> places; // for mergeInto: where in target each event goes, and where it is here
     int noteOns = 0;
+    int programChanges = 0;
     int offset = 0;
     int lastSample = 0;
 };

@@ -32,6 +32,17 @@ void PlaybackEngine::allNotesOff (OutputEvents& out, int sample) noexcept
             noteOff (out, i / 128 + 1, i % 128, sample);
 }
 
+void PlaybackEngine::sendPrograms (const PlaybackPlan& plan, OutputEvents& out) noexcept
+{
+    // At the block's start, before any of its notes.
+    for (size_t i = 0; i < sentPrograms.size(); ++i)
+    {
+        const auto program = plan.programs[i];
+        if (program >= 0 && program <= 127 && program != sentPrograms[i] && out.addProgramChange ((int) i + 1, program, 0))
+            sentPrograms[i] = program;
+    }
+}
+
 void PlaybackEngine::process (const PlaybackPlan* plan, Position position, int numSamples, OutputEvents& out) noexcept
 {
     if (numSamples <= 0)
@@ -48,8 +59,10 @@ void PlaybackEngine::process (const PlaybackPlan* plan, Position position, int n
 
     if (! playing)
     {
-        // Stopped, or switched off: what sounds ends now.
+        // Stopped, or switched off: what sounds ends now, and the programs
+        // are sent again when it plays.
         allNotesOff (out, 0);
+        sentPrograms = PlaybackPlan::noPrograms();
         lastGeneration = plan != nullptr ? plan->generation : 0;
         wasPlaying = false;
         expectedPpq = position.ppq;
@@ -94,6 +107,8 @@ void PlaybackEngine::process (const PlaybackPlan* plan, Position position, int n
             if (sounding[(size_t) i] && ! plan->soundsAt (i / 128 + 1, i % 128, tick))
                 noteOff (out, i / 128 + 1, i % 128, 0);
     }
+
+    sendPrograms (*plan, out);
 
     const auto endPpq = position.ppq + numSamples / samplesPerQuarter;
     const auto endTick = endPpq * Arrangement::ticksPerQuarter;

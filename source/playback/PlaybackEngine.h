@@ -62,6 +62,7 @@ public:
 
 private:
     void noteOff (OutputEvents& out, int channel, int key, int sample) noexcept;
+    void sendPrograms (const PlaybackPlan& plan, OutputEvents& out) noexcept;
     static size_t indexOf (int channel, int key) noexcept { return (size_t) ((channel - 1) * 128 + key); }
 
     /** How far a block's position may be from where the last block ended
@@ -72,6 +73,10 @@ private:
 
     double sampleRate = 44100.0;
     std::array<bool, 16 * 128> sounding {};
+
+    // The program each channel was sent while playing, or -1: sent again
+    // when the transport starts and when the plan's differs.
+    Instruments::TrackPrograms sentPrograms = PlaybackPlan::noPrograms();
     int numSounding = 0;
 
     // The plan played last, by generation: a new plan may well be made where

@@ -48,6 +48,12 @@ PlaybackPlan PlaybackPlan::of (const ArrangementSnapshot& snapshot)
     for (size_t i = 1; i < firstOfKey.size(); ++i)
         firstOfKey[i] += firstOfKey[i - 1];
 
+    // Programs go to the channels that play notes.
+    const auto trackPrograms = snapshot.trackPrograms();
+    for (size_t channel = 0; channel < plan.programs.size(); ++channel)
+        if (firstOfKey[(channel + 1) * 128] > firstOfKey[channel * 128])
+            plan.programs[channel] = trackPrograms[channel];
+
     std::vector<Note> notes (firstOfKey.back());
     {
         auto next = firstOfKey;

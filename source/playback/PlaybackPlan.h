@@ -38,6 +38,19 @@ struct PlaybackPlan
     /** Playback is on ("MIDI Out"). */
     bool midiOut = false;
 
+    /** The program each channel (by index) is sent, or -1: with the
+        instruments sent as programs, those of the tracks that play notes.
+    */
+    Instruments::TrackPrograms programs = noPrograms();
+
+    static constexpr Instruments::TrackPrograms noPrograms() noexcept
+    {
+        Instruments::TrackPrograms none {};
+        for (auto& program : none)
+            program = -1;
+        return none;
+    }
+
     /** The track armed for recording, or 0. */
     int recordTrack = 0;
 

@@ -68,6 +68,7 @@ namespace
         arrangement.tempo = in.ConsumeBool() ? 120 : anyInt (in);
         arrangement.loopStartQ = in.ConsumeBool() ? 0 : anyInt (in);
         arrangement.loopEndQ = in.ConsumeBool() ? 0 : anyInt (in);
+        arrangement.programs = in.ConsumeBool();
 
         for (auto clips = in.ConsumeIntegralInRange (0, 20); --clips >= 0 && in.remaining_bytes() > 0;)
         {

@@ -454,3 +454,81 @@ TEST (ExportCommands, AClipAsItIsDraggedOutATrackAsSaveMidiWritesIt)
     song.findAllTempoEvents (songTempos);
     EXPECT_NEAR (60.0 / songTempos.getEventPointer (0)->message.getTempoSecondsPerQuarterNote(), 90.0, 1.0e-3);
 }
+
+TEST (InstrumentsAsPrograms, TheSwitchIsOneUndoableStepThatTheFilesAndTheStateFollow)
+{
+    CommandFixture f;
+    auto& model = f.editor->getModel();
+    Access::addClip (*f.editor, 1, 0, 4, { { 60, 0, 960, 100 } });
+    const auto violin = Access::addClip (*f.editor, 2, 4, 4, { { 40, 0, 960, 80 } });
+    Access::addClip (*f.editor, 3, 8, 4);                                                           // no notes: no program
+    model.perform ("Instrument", [] (ArrangementModel::Edit& edit) { edit.setInstrument (1, 2); }); // track 2: "Violino"
+
+    const auto folder = f.folder.getFile();
+    const auto filesNow = [&] (const juce::String& name) {
+        f.editor->getFiles().saveMidiToFile (folder.getChildFile (name + ".mid"));
+        juce::MemoryBlock saved, dragged;
+        folder.getChildFile (name + ".mid").loadFileAsData (saved);
+        juce::File (MidiFileCommands::exportClipToTempFile (*model.getSnapshot(), violin)).loadFileAsData (dragged);
+        return std::pair { saved, dragged };
+    };
+    const auto programChanges = [] (const juce::MemoryBlock& bytes) {
+        juce::MemoryInputStream in (bytes, false);
+        juce::MidiFile file;
+        EXPECT_TRUE (file.readFrom (in));
+        std::vector<std::tuple<double, int, int>> found; // tick, channel, program; and where the first note is
+        const auto& events = *file.getTrack (0);
+        for (int i = 0; i < events.getNumEvents(); ++i)
+        {
+            const auto& m = events.getEventPointer (i)->message;
+            if (m.isProgramChange())
+                found.emplace_back (m.getTimeStamp(), m.getChannel(), m.getProgramChangeNumber());
+            if (m.isNoteOn())
+                found.emplace_back (m.getTimeStamp(), m.getChannel(), -1);
+        }
+        return found;
+    };
+    using Found = std::vector<std::tuple<double, int, int>>;
+
+    // Off: today's files, and nothing in the document.
+    const auto [savedOff, draggedOff] = filesNow ("off");
+    const auto snapshot = model.getSnapshot();
+    EXPECT_EQ (savedOff, MidiFileWriter::arrangementFileBytes (snapshot->clipData(), snapshot->tempo));
+    EXPECT_EQ (draggedOff, MidiFileWriter::clipFileBytes (snapshot->findClip (violin)->data));
+    EXPECT_FALSE (f.processor.getSavedState()->hasAttribute ("programs"));
+
+    // Switched on from the lanes' right-click menu.
+    juce::PopupMenu shown;
+    std::function<void (int)> choose;
+    f.editor->getDialogs().showMenu = [&] (juce::PopupMenu menu, std::function<void (int)> chosen) {
+        shown = std::move (menu);
+        choose = std::move (chosen);
+    };
+    auto& view = Access::lanes (*f.editor);
+    view.mouseDown (mouseAt (view, quarterX (100), laneY (3), juce::ModifierKeys::rightButtonModifier));
+    view.mouseUp (mouseAt (view, quarterX (100), laneY (3)));
+    const auto switchItem = [&shown] {
+        for (juce::PopupMenu::MenuItemIterator it (shown); it.next();)
+            if (it.getItem().text == juce::String::fromUTF8 ("Instruments \u2192 Programs"))
+                return std::optional<juce::PopupMenu::Item> (it.getItem());
+        return std::optional<juce::PopupMenu::Item>();
+    };
+    ASSERT_TRUE (switchItem().has_value());
+    EXPECT_FALSE (switchItem()->isTicked);
+    choose (switchItem()->itemID);
+
+    const auto [savedOn, draggedOn] = filesNow ("on");
+    EXPECT_EQ (programChanges (savedOn), (Found { { 0.0, 1, 0 }, { 0.0, 2, 40 }, { 0.0, 1, -1 }, { 3840.0, 2, -1 } }));
+    EXPECT_EQ (programChanges (draggedOn), (Found { { 0.0, 1, 40 }, { 0.0, 1, -1 } }));
+    EXPECT_EQ (f.processor.getSavedState()->getStringAttribute ("programs"), "1");
+
+    view.mouseDown (mouseAt (view, quarterX (100), laneY (3), juce::ModifierKeys::rightButtonModifier));
+    view.mouseUp (mouseAt (view, quarterX (100), laneY (3)));
+    EXPECT_TRUE (switchItem()->isTicked);
+
+    // One undo step takes it back: the files are today's again.
+    model.undo();
+    EXPECT_FALSE (model.getSnapshot()->programs);
+    EXPECT_FALSE (f.processor.getSavedState()->hasAttribute ("programs"));
+    EXPECT_EQ (filesNow ("undone"), (std::pair { savedOff, draggedOff }));
+}

@@ -192,3 +192,33 @@ TEST (MidiFileWriter, ReplacesAnExistingFileWholeOrNotAtAll)
 
     EXPECT_FALSE (writeMidiFile (folder.getFile().getChildFile ("no/such/folder/x.mid"), { &clip }));
 }
+
+TEST (MidiFileWriter, ProgramsLeadTheTracksThatHaveNotes)
+{
+    // Track 1 plays from tick 0, track 2's clip is empty, track 3 starts a
+    // quarter later; programs 40, 46 and 116.
+    const ClipData first { 1, 0, 4, { { 60, 0, 960, 100 } } };
+    const ClipData empty { 2, 0, 4, {} };
+    const ClipData third { 3, 1, 4, { { 64, 0, 960, 90 } } };
+    const std::vector<const ClipData*> clips { &first, &empty, &third };
+
+    Instruments::TrackPrograms programs {};
+    programs.fill (-1);
+    programs[0] = 40;
+    programs[1] = 46;
+    programs[2] = 116;
+
+    const auto bytes = MidiFileWriter::arrangementFileBytes (clips, 120, &programs);
+    const Bytes written ((const juce::uint8*) bytes.getData(), (const juce::uint8*) bytes.getData() + bytes.getSize());
+    EXPECT_EQ (hex (written), spaced (header1Track + "4D 54 72 6B 00 00 00 23" + tempo + "00 C0 28 | 00 C2 74 | 00 90 3C 64 | 87 40 80 3C 00 | 00 92 40 5A | 87 40 82 40 00 | 01 FF 2F 00"));
+
+    // A dragged-out clip: its program on channel 1.
+    const auto clipBytes = MidiFileWriter::clipFileBytes (third, 116);
+    const Bytes clipWritten ((const juce::uint8*) clipBytes.getData(), (const juce::uint8*) clipBytes.getData() + clipBytes.getSize());
+    EXPECT_EQ (hex (clipWritten), spaced (header1Track + "4D 54 72 6B 00 00 00 10" + "00 C0 74 | 00 90 40 5A | 87 40 80 40 00 | 01 FF 2F 00"));
+
+    // No programs: the bytes of a file without any.
+    programs.fill (-1);
+    EXPECT_EQ (MidiFileWriter::arrangementFileBytes (clips, 120, &programs), MidiFileWriter::arrangementFileBytes (clips, 120));
+    EXPECT_EQ (MidiFileWriter::clipFileBytes (third, -1), MidiFileWriter::clipFileBytes (third));
+}

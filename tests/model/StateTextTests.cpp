@@ -60,6 +60,7 @@ TEST (StateText, WritesTheBytesXmlElementWrites)
         a.tempo = 90;
         a.loopStartQ = 8;
         a.loopEndQ = 16;
+        a.programs = true;
         return a;
     };
     const auto extremes = [] {
@@ -110,7 +111,7 @@ TEST (StateText, WritesTheBytesXmlElementWrites)
 TEST (StateText, ReadsWhatTheTreeReads)
 {
     const std::pair<const char*, std::string> cases[] {
-        { "ours", R"(<?xml version="1.0" encoding="UTF-8"?> <CarvolinState midiFolderPath="/a&amp;b" tracks="6" midiOut="1" recordTrack="2" tempo="90" loopStartQ="8" loopEndQ="16"><Track number="2" instrument="7"/><Clip track="1" startQ="0" lengthQ="4" scale="minor" scaleRoot="3"><Note pitch="60" startTick="0" lengthTicks="960" velocity="100"/></Clip></CarvolinState>)" },
+        { "ours", R"(<?xml version="1.0" encoding="UTF-8"?> <CarvolinState midiFolderPath="/a&amp;b" tracks="6" midiOut="1" recordTrack="2" tempo="90" loopStartQ="8" loopEndQ="16" programs="1"><Track number="2" instrument="7"/><Clip track="1" startQ="0" lengthQ="4" scale="minor" scaleRoot="3"><Note pitch="60" startTick="0" lengthTicks="960" velocity="100"/></Clip></CarvolinState>)" },
         { "tags in any letter case, unknown elements and attributes",
           R"(<CarvolinState future="x"><CLIP track="2" colour="red"><note pitch="61"/><Other><Note pitch="99"/></Other><NoTe velocity="7" extra="1"/></CLIP><clip/><Unknown track="9"/></CarvolinState>)" },
         { "values with blanks, signs, references, junk and beyond 32 bits",

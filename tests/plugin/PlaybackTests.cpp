@@ -66,6 +66,8 @@ namespace
                 const auto m = metadata.getMessage();
                 if (m.isNoteOnOrOff())
                     sent.push_back ({ position + metadata.samplePosition, m.getChannel(), m.getNoteNumber(), m.isNoteOn() ? m.getVelocity() : 0 });
+                else if (m.isProgramChange())
+                    programs.push_back ({ position + metadata.samplePosition, m.getChannel(), m.getProgramChangeNumber(), sent.size() });
             }
 
             position += n;
@@ -106,6 +108,16 @@ namespace
         juce::int64 position = 0;
         std::vector<Sent> sent;
         size_t allocations = 0;
+
+        struct Program
+        {
+            juce::int64 sample;
+            int channel, program;
+            size_t notesBefore; ///< note messages sent before it
+
+            bool operator== (const Program& o) const { return sample == o.sample && channel == o.channel && program == o.program && notesBefore == o.notesBefore; }
+        };
+        std::vector<Program> programs;
     };
 
     /** Clips exercising the rules: notes on several channels, one key played
@@ -424,4 +436,66 @@ TEST (Playback, NotesPressedInThePianoRollSoundWhileMidiOutIsOn)
     playback.audition (3, 64, 90, true);
     p.block (64);
     EXPECT_EQ (p.sent.size(), 2u) << "silent while MIDI Out is off";
+}
+
+TEST (Playback, ProgramsGoOutWhenTheTransportStartsAndWhenAnInstrumentChanges)
+{
+    // Track 1 plays from the start, track 2's clip is empty, track 3 plays
+    // from quarter 1; tracks 1 and 3 on "Violino" (program 40) and "Tamburi" (116).
+    const std::vector<ClipData> clips { { 1, 0, 8, { { 60, 0, 960, 100 }, { 62, 1920, 960, 100 } } }, { 2, 0, 4, {} }, { 3, 1, 4, { { 64, 0, 960, 90 } } } };
+    using Program = Player::Program;
+
+    for (const auto switchedOn : { false, true })
+    {
+        SCOPED_TRACE (switchedOn ? "switched on" : "switched off");
+        Player p (clips);
+        auto& model = p.processor.getModel();
+        model.perform ("Set Up", [switchedOn] (ArrangementModel::Edit& edit) {
+            edit.setInstrument (0, 2);
+            edit.setInstrument (2, 19);
+            edit.setPrograms (switchedOn);
+        });
+        ASSERT_TRUE (p.processor.getPlayback().waitForPlan (5000));
+
+        // At the start, before the first note; the empty track gets none.
+        p.block (p.blockSize);
+        ASSERT_FALSE (p.sent.empty());
+        EXPECT_EQ (p.sent[0].sample, 0);
+        if (switchedOn)
+        {
+            EXPECT_EQ (p.programs, (std::vector<Program> { { 0, 1, 40, 0 }, { 0, 3, 116, 0 } }));
+        }
+        p.playTo (1.5);
+
+        // Track 1 becomes "Viola" (41) while playing: the next block says so, once.
+        const auto before = p.programs.size();
+        model.perform ("Instrument", [] (ArrangementModel::Edit& edit) { edit.setInstrument (0, 3); });
+        ASSERT_TRUE (p.processor.getPlayback().waitForPlan (5000));
+        const auto changedAt = p.position;
+        const auto sentAtChange = p.sent.size();
+        p.playTo (2.5);
+        if (switchedOn)
+        {
+            EXPECT_EQ (std::vector<Program> (p.programs.begin() + (std::ptrdiff_t) before, p.programs.end()), (std::vector<Program> { { changedAt, 1, 41, sentAtChange } }));
+        }
+
+        // Stopped and started again: both again.
+        p.playHead.playing = false;
+        p.block (p.blockSize);
+        p.playHead.playing = true;
+        p.playHead.ppq = 0.0;
+        const auto startedAt = p.position;
+        const auto sentBefore = p.sent.size();
+        p.block (p.blockSize);
+        if (switchedOn)
+        {
+            ASSERT_GE (p.programs.size(), 2u);
+            EXPECT_EQ (std::vector<Program> (p.programs.end() - 2, p.programs.end()), (std::vector<Program> { { startedAt, 1, 41, sentBefore }, { startedAt, 3, 116, sentBefore } }));
+        }
+
+        p.playTo (8.0);
+        EXPECT_EQ (p.programs.size(), switchedOn ? 5u : 0u);
+        EXPECT_EQ (p.allocations, 0u);
+        EXPECT_TRUE (p.everyNoteEnded());
+    }
 }
