@@ -133,7 +133,10 @@ namespace ClipMiniature
         // How many notes cover each pixel, up to saturation's fills: at the
         // component's own size, the notes' rectangles being whole pixels of it.
         const auto width = layout.width, height = layout.height;
-        const auto [saturated, saturatedPixel] = saturation();
+        // (Named, not bound: lambdas below use them, which C++17 allows only so.)
+        const auto found = saturation();
+        const auto saturated = found.fills;
+        const auto saturatedPixel = found.pixel;
         if (clip == nullptr || width <= 0 || height <= 0 || saturated <= 0 || saturated > 255)
             return kept;
 
