@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace
 {
     std::vector<const ClipData*> pointersTo (const std::vector<ClipData>& clips)
@@ -82,16 +84,20 @@ namespace
         state.counters["notes"] = (double) arrangement.countNotes();
     }
 
+    // Into memory made once, as the processor writes its blob: a fresh block
+    // of more than 32 MB (glibc maps each anew) would add its page faults.
     void writeStateTextMillion (benchmark::State& state)
     {
         const auto arrangement = arrangementOf ((int) state.range (0));
+        std::vector<char> out (StateDocument::longestText (arrangement, "/home/user/music"), 0);
+        size_t written = 0;
         for (auto _ : state)
         {
-            juce::MemoryBlock out;
-            StateDocument::writeText (arrangement, "/home/user/music", out);
-            benchmark::DoNotOptimize (out.getData());
+            written = StateDocument::writeText (arrangement, "/home/user/music", out.data(), out.size());
+            benchmark::DoNotOptimize (out.data());
         }
         count (state, arrangement);
+        state.counters["bytes"] = (double) written;
     }
     BENCHMARK (writeStateTextMillion)->Apply (sizes);
 
