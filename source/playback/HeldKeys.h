@@ -85,7 +85,7 @@ public:
 
         for (int i = 0; i < (int) keys.size(); ++i)
             for (auto n = std::exchange (keys[(size_t) i], juce::uint8 { 0 }); n > 0; --n)
-                out.addEnding (juce::MidiMessage::noteOff (i / 128 + 1, i % 128), sample);
+                out.addNoteOff (i / 128 + 1, i % 128, sample);
 
         for (int channel = 0; channel < (int) pedals.size(); ++channel)
             if (std::exchange (pedals[(size_t) channel], false))

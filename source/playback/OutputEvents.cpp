@@ -29,48 +29,69 @@ void OutputEvents::add (const juce::MidiMessage& message, int sample) noexcept
     events.addEvent (message, sample);
 }
 
+void OutputEvents::addShort (int status, int channel, int data1, int data2, int size, int sample) noexcept
+{
+    const juce::uint8 message[] { static_cast<juce::uint8> (status | ((channel - 1) & 0x0f)), static_cast<juce::uint8> (data1 & 0x7f),
+                                  static_cast<juce::uint8> (data2 & 0x7f) };
+
+    if (events.data.isEmpty() || sample >= lastSample)
+    {
+        juce::uint8 event[headerBytes + 3];
+        juce::writeUnaligned<juce::int32> (event, sample);
+        juce::writeUnaligned<juce::uint16> (event + sizeof (juce::int32), static_cast<juce::uint16> (size));
+        std::memcpy (event + headerBytes, message, (size_t) size);
+        events.data.addArray (static_cast<const juce::uint8*> (event), headerBytes + size);
+        lastSample = sample;
+        return;
+    }
+
+    events.addEvent (message, size, sample);
+}
+
 void OutputEvents::mergeInto (juce::MidiBuffer& target, int room) noexcept
 {
     auto& ours = events.data;
     auto& theirs = target.data;
-    const auto ourBytes = ours.size();
-    const auto theirBytes = theirs.size();
-    if (ourBytes == 0)
+    const auto total = theirs.size() + ours.size();
+    if (ours.isEmpty())
         return;
 
-    if (room < theirBytes + ourBytes || (int) places.capacity() < ourBytes / headerBytes)
+    if (room < total || (int) merged.size() < total)
     {
         target.addEvents (events, 0, -1, 0);
         return;
     }
 
-    // Where each event goes: after every event of target at its sample or before.
-    places.clear();
+    // Each run of target's events at or before our next event's sample, then
+    // each run of ours before target's next event's sample.
     const auto* their = theirs.begin();
-    const auto* theirEnd = theirs.end();
-    for (const auto* our = ours.begin(); our < ours.end(); our += sizeAt (our))
+    const auto* const theirEnd = theirs.end();
+    const auto* our = ours.begin();
+    const auto* const ourEnd = ours.end();
+    auto* to = merged.data();
+    const auto copy = [&to] (const juce::uint8* from, const juce::uint8* end) {
+        std::memcpy (to, from, (size_t) (end - from));
+        to += end - from;
+    };
+
+    while (our < ourEnd)
     {
-        while (their < theirEnd && sampleAt (their) <= sampleAt (our))
+        const auto* from = their;
+        for (const auto sample = sampleAt (our); their < theirEnd && sampleAt (their) <= sample;)
             their += sizeAt (their);
-        places.push_back ({ (int) (their - theirs.begin()), (int) (our - ours.begin()) });
-    }
+        copy (from, their);
 
-    // From the end: each stretch of target's events moves to its place,
-    // with the event that goes before it.
-    theirs.resize (theirBytes + ourBytes);
-    auto* base = theirs.begin();
-    auto stretchEnd = theirBytes;
-    auto to = theirBytes + ourBytes;
-    for (auto i = places.size(); i-- > 0;)
-    {
-        const auto [place, our] = places[i];
-        to -= stretchEnd - place;
-        std::memmove (base + to, base + place, (size_t) (stretchEnd - place));
-        stretchEnd = place;
-
-        const auto size = sizeAt (ours.begin() + our);
-        to -= size;
-        std::memcpy (base + to, ours.begin() + our, (size_t) size);
+        from = our;
+        if (their == theirEnd)
+            our = ourEnd;
+        else
+            for (const auto next = sampleAt (their); our < ourEnd && sampleAt (our) < next;)
+                our += sizeAt (our);
+        copy (from, our);
     }
-    jassert (to == stretchEnd);
+    copy (their, theirEnd);
+    jassert (to == merged.data() + total);
+
+    theirs.clearQuick();
+    theirs.addArray (merged.data(), total);
 }

@@ -19,7 +19,8 @@
     is put at the end directly; and they reach the host's buffer in one walk
     through both (mergeInto). Both write the buffer's bytes as MidiBuffer lays
     them out (a 32-bit sample, a 16-bit size, the message), which JUCE 7 and
-    8 share and the tests hold to what addEvent writes.
+    8 share and the tests hold to what addEvent writes. A note's messages are
+    written as bytes, without a juce::MidiMessage.
 */
 class OutputEvents
 {
@@ -41,13 +42,24 @@ public:
     */
     static constexpr int maxProgramChanges = 4 * 16;
 
+    /** Bytes a three-byte message takes in a MidiBuffer: its sample, its size, its bytes. */
+    static constexpr int bytesPerEvent = (int) sizeof (juce::int32) + (int) sizeof (juce::uint16) + 3;
+
+    /** The most bytes one block's events take. */
+    static constexpr int maxBytes = (2 * maxNoteOns + maxEndings + maxProgramChanges) * bytesPerEvent;
+
+    /** The room a host's buffer needs for mergeInto to merge in one walk:
+        a block's events and 64 KB of the host's own.
+    */
+    static constexpr int mergeRoom = maxBytes + 65536;
+
     /** Makes the room; not on the audio thread. Each note-on of a block may
         end in it too.
     */
     void prepare()
     {
-        events.ensureSize ((size_t) (2 * maxNoteOns + maxEndings + maxProgramChanges) * bytesPerEvent);
-        places.reserve ((size_t) (2 * maxNoteOns + maxEndings + maxProgramChanges));
+        events.ensureSize ((size_t) maxBytes);
+        merged.assign ((size_t) mergeRoom, 0);
         clear();
     }
 
@@ -73,7 +85,7 @@ public:
             return false;
 
         ++noteOns;
-        add (juce::MidiMessage::noteOn (channel, key, (juce::uint8) velocity), offset + sample);
+        addShort (0x90, channel, key, velocity, 3, offset + sample);
         return true;
     }
 
@@ -84,11 +96,14 @@ public:
             return false;
 
         ++programChanges;
-        add (juce::MidiMessage::programChange (channel, program), offset + sample);
+        addShort (0xc0, channel, program, 0, 2, offset + sample);
         return true;
     }
 
-    /** A message that ends something (a note-off, a pedal let go): always added. */
+    /** A note-off (velocity 0) at sample: always added. */
+    void addNoteOff (int channel, int key, int sample) noexcept { addShort (0x80, channel, key, 0, 3, offset + sample); }
+
+    /** A message that ends something (a pedal let go): always added. */
     void addEnding (const juce::MidiMessage& message, int sample) noexcept { add (message, offset + sample); }
 
     const juce::MidiBuffer& getEvents() const noexcept { return events; }
@@ -100,14 +115,12 @@ public:
     */
     void mergeInto (juce::MidiBuffer& target, int room) noexcept;
 
-    /** Bytes a three-byte message takes in a MidiBuffer: its sample, its size, its bytes. */
-    static constexpr int bytesPerEvent = (int) sizeof (juce::int32) + (int) sizeof (juce::uint16) + 3;
-
 private:
     void add (const juce::MidiMessage& message, int sample) noexcept;
+    void addShort (int status, int channel, int data1, int data2, int size, int sample) noexcept;
 
     juce::MidiBuffer events;
-    std::vector<std::pair<int, int>> places; // for mergeInto: where in target each event goes, and where it is here
+    std::vector<juce::uint8> merged; // for mergeInto: both buffers' events, in order
     int noteOns = 0;
     int programChanges = 0;
     int offset = 0;

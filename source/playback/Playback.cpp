@@ -385,7 +385,7 @@ void Playback::drainAuditions (bool playbackOn) noexcept
             else if (a.velocity == 0 && on)
             {
                 on = false;
-                out.addEnding (juce::MidiMessage::noteOff (a.channel, a.key), 0);
+                out.addNoteOff (a.channel, a.key, 0);
             }
         }
     };
@@ -402,7 +402,7 @@ void Playback::drainAuditions (bool playbackOn) noexcept
 
             --numReleasesWaiting;
             if (std::exchange (auditioning[(size_t) i], false))
-                out.addEnding (juce::MidiMessage::noteOff (i / 128 + 1, i % 128), 0);
+                out.addNoteOff (i / 128 + 1, i % 128, 0);
         }
     }
 }

@@ -122,7 +122,7 @@ private:
     // host when its own has too little (see sendTo).
     OutputEvents out;
     // The host's buffer is handed one of ours with this much room.
-    static constexpr int spareRoom = (2 * OutputEvents::maxNoteOns + OutputEvents::maxEndings) * OutputEvents::bytesPerEvent + 65536;
+    static constexpr int spareRoom = OutputEvents::mergeRoom;
     juce::MidiBuffer spare;
     bool spareHasRoom = false;
     const void* handedOver = nullptr; // the room the host's buffer has from us

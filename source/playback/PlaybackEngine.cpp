@@ -22,7 +22,7 @@ void PlaybackEngine::noteOff (OutputEvents& out, int channel, int key, int sampl
 
     on = false;
     --numSounding;
-    out.addEnding (juce::MidiMessage::noteOff (channel, key), sample);
+    out.addNoteOff (channel, key, sample);
 }
 
 void PlaybackEngine::allNotesOff (OutputEvents& out, int sample) noexcept

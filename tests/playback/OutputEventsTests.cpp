@@ -22,8 +22,16 @@ TEST (OutputEvents, WriteAndMergeAsMidiBufferDoes)
             const auto channel = 1 + (int) (random() % 16), key = (int) (random() % 128), velocity = 1 + (int) (random() % 127);
             if (random() % 3 == 0)
             {
-                out.addEnding (juce::MidiMessage::noteOff (channel, key), sample);
+                if (random() % 2 == 0)
+                    out.addEnding (juce::MidiMessage::noteOff (channel, key), sample);
+                else
+                    out.addNoteOff (channel, key, sample);
                 reference.addEvent (juce::MidiMessage::noteOff (channel, key), sample);
+            }
+            else if (random() % 10 == 0)
+            {
+                if (out.addProgramChange (channel, key, sample))
+                    reference.addEvent (juce::MidiMessage::programChange (channel, key), sample);
             }
             else
             {
