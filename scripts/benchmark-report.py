@@ -20,17 +20,96 @@ UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 def medians(path):
     """Median seconds per benchmark: the manual time where a benchmark times
-    itself (frames), the processor time otherwise."""
+    itself (frames), the processor time otherwise; and the median of each
+    counter a benchmark reports, by benchmark and counter."""
     with open(path) as f:
         data = json.load(f)
-    result = {}
+    result, counters = {}, {}
     for b in data["benchmarks"]:
         if b.get("aggregate_name") != "median":
             continue
         name = b["run_name"].replace("/iterations:100", "").replace("/iterations:120", "").replace("/manual_time", "")
         key = "real_time" if "manual_time" in b["run_name"] else "cpu_time"
         result[name] = b[key] * UNIT[b["time_unit"]]
-    return data["context"], result
+        counters[name] = {k: v for k, v in b.items() if k in ("bytesPerStep", "blobBytes", "notes", "allocations", "eventsPerBlock")}
+    return data["context"], result, counters
+
+
+# The sizes of the "Million" benchmarks: full lanes (16 tracks x 33 clips) of
+# so many notes a clip, and the notes in all.
+SIZES = [("200", 105600), ("475", 250800), ("950", 501600), ("1900", 1003200)]
+
+# What each figure was before the million-note work, at 105,600 notes
+# (BENCHMARKS.md, 2026-12-10).
+BEFORE = {
+    "getStateInformationMillion": "92.44 ms",
+    "writeStateTextMillion": "68.51 ms (tree)",
+    "readStateTextMillion": "23.28 ms (tree)",
+    "paintFullEditorMillion": "12.83 ms (16.1 x empty)",
+    "openEditorMillion": "0.70 ms",
+    "moveClipTransactionMillion": "91.8 us",
+}
+
+
+def million_table(m, counters):
+    """Each figure of the million-note arrangement at the four sizes, beside
+    its budget and what it was before, and how it grows from the first size
+    to the last (9.5 times the notes)."""
+    def at(name, size):
+        return m.get(f"{name}/notesPerClip:{size}")
+
+    def growth(name):
+        first, last = at(name, SIZES[0][0]), at(name, SIZES[-1][0])
+        if not first or not last:
+            return "-"
+        return f"{last / first:.1f} x"
+
+    print()
+    print("| Figure | " + " | ".join(f"{notes:,} notes" for _, notes in SIZES) + " | Growth (9.5 x the notes) | Budget | Before, at 105,600 |")
+    print("|---|" + "---|" * len(SIZES) + "---|---|---|")
+
+    def line(label, name, budget, cell=None):
+        cell = cell or (lambda size: show(at(name, size)))
+        print(f"| {label} | " + " | ".join(cell(size) for size, _ in SIZES) + f" | {growth(name)} | {budget} | {BEFORE.get(name, '-')} |")
+
+    def faster(text, tree):
+        def cell(size):
+            a, b = at(text, size), at(tree, size)
+            return f"{show(a)} ({b / a:.0f} x faster)" if a and b else show(a)
+        return cell
+
+    line("`getStateInformationMillion` (after a change)", "getStateInformationMillion", "10 ms at 105,600; 100 ms at 1 M")
+    line("`writeStateTextMillion` (vs the tree)", "writeStateTextMillion", "10 x faster than the tree", faster("writeStateTextMillion", "writeStateTreeMillion"))
+    line("`writeStateTreeMillion` (as before)", "writeStateTreeMillion", "reference")
+    line("`readStateTextMillion` (vs the tree)", "readStateTextMillion", "10 x faster than the tree", faster("readStateTextMillion", "readStateTreeMillion"))
+    line("`readStateTreeMillion` (as before)", "readStateTreeMillion", "reference")
+    empty = m.get("paintEmptyEditor")
+
+    def times_empty(size):
+        a = at("paintFullEditorMillion", size)
+        return f"{show(a)} ({a / empty:.1f} x empty)" if a and empty else show(a)
+
+    line("`paintFullEditorMillion`", "paintFullEditorMillion", f"3 x `paintEmptyEditor` ({show(empty)}) and 16 ms", times_empty)
+    line("`paintFullEditorRepaintedMillion` (every lane repainted)", "paintFullEditorRepaintedMillion", "-")
+    line("`openEditorMillion`", "openEditorMillion", "50 ms")
+    line("`moveClipTransactionMillion` (editor open)", "moveClipTransactionMillion", "1 ms")
+
+    def undo_bytes(size):
+        c = counters.get(f"moveClipTransactionMillion/notesPerClip:{size}", {})
+        return f"{c['bytesPerStep'] / 1024:.1f} KB" if "bytesPerStep" in c else "-"
+
+    line("undo memory per step (of the move)", "-", "64 KB", undo_bytes)
+    line("`buildPlanMillion` (off the audio thread)", "buildPlanMillion", "200 ms")
+
+    clear = m.get("plainBufferClear")
+    for name, notes in (("processBlockPlaying", "105,600"), ("processBlockPlayingMillion", "1,003,200")):
+        if name in m and clear:
+            print(f"| `{name}` at {notes} notes ({counters.get(name, {}).get('eventsPerBlock', 0):.0f} events a block, "
+                  f"{counters.get(name, {}).get('allocations', 0):.0f} allocations) | {show(m[name])} = {m[name] / clear:.2f} x `plainBufferClear` "
+                  f"({show(clear)}) | | | | | 3 x `plainBufferClear` | 10.0 us (2.0 x) |")
+    roll = m.get("pianoRoll100000NotesInViewMillion/hzoom:5/vzoom:5")
+    if roll:
+        print(f"| `pianoRoll100000NotesInViewMillion` (a 100,000-note clip, every note in view) | {show(roll)} | | | | | 16 ms | - |")
 
 
 def midicsv_seconds(path, repetitions):
@@ -55,7 +134,7 @@ def show(seconds):
 
 def main():
     results, synthetic, repetitions = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    context, m = medians(results)
+    context, m, counters = medians(results)
     m["midicsv (CPU time)"] = midicsv_seconds(synthetic, repetitions)
 
     print()
@@ -96,8 +175,10 @@ def main():
              "openEditorOnLargestArrangement", "noteDragFrame", "clipDragFrame", "rubberBandFrame",
              "corpusLargestJuceReadFrom", "corpusLargestReadMidiFile", "midicsv (CPU time)", "pianoRollNoNotes/hzoom:10/vzoom:10"}
     for name in sorted(m):
-        if name not in shown and not name.startswith(("pianoRoll10000Notes/", "synthetic")):
+        if name not in shown and not name.startswith(("pianoRoll10000Notes/", "synthetic")) and "Million" not in name:
             row(name)
+
+    million_table(m, counters)
 
 
 if __name__ == "__main__":
