@@ -1,6 +1,40 @@
 #include "playback/PlaybackPlan.h"
 
 #include <algorithm>
+#include <initializer_list>
+
+namespace
+{
+    using Events = std::vector<PlaybackPlan::Event>;
+
+    constexpr int digitBits = 9;
+    constexpr size_t digits = 1 << digitBits;
+    static_assert ((PlaybackPlan::endTick >> digitBits) < (juce::int64) digits, "two digits hold every tick");
+
+    /** The events of the lists, one list after the other, into a stable
+        order of one digit of their ticks: the digit at shift.
+    */
+    void sortByDigit (std::initializer_list<const Events*> lists, int shift, Events& into)
+    {
+        const auto digit = [shift] (const PlaybackPlan::Event& e) { return (size_t) (e.tick >> shift) & (digits - 1); };
+
+        std::array<size_t, digits + 1> first {};
+        size_t count = 0;
+        for (const auto* list : lists)
+        {
+            count += list->size();
+            for (const auto& event : *list)
+                ++first[digit (event) + 1];
+        }
+        for (size_t i = 1; i < first.size(); ++i)
+            first[i] += first[i - 1];
+
+        into.resize (count);
+        for (const auto* list : lists)
+            for (const auto& event : *list)
+                into[first[digit (event)]++] = event;
+    }
+} // namespace
 
 size_t PlaybackPlan::firstEventFrom (juce::int64 tick) const noexcept
 {
@@ -89,6 +123,7 @@ PlaybackPlan PlaybackPlan::of (const ArrangementSnapshot& snapshot)
 
         const auto channel = (juce::uint8) (i / 128 + 1);
         const auto key = (juce::uint8) (i % 128);
+        plan.spans[i].reserve ((size_t) std::distance (first, last));
         for (auto n = first; n != last; ++n)
         {
             auto end = n->end;
@@ -103,20 +138,19 @@ PlaybackPlan PlaybackPlan::of (const ArrangementSnapshot& snapshot)
         }
     }
 
-    // In time, and at one tick note-offs before note-ons, each by channel and
-    // key (no two events are alike in all four): a stable counting sort by
-    // tick, the ticks being few, of the note-offs and then the note-ons.
-    std::vector<size_t> firstAtTick ((size_t) endTick + 2, 0);
-    for (const auto* list : { &offs, &ons })
-        for (const auto& event : *list)
-            ++firstAtTick[(size_t) event.tick + 1];
-    for (size_t t = 1; t < firstAtTick.size(); ++t)
-        firstAtTick[t] += firstAtTick[t - 1];
+    notes = {};
 
-    plan.events.resize (offs.size() + ons.size());
-    for (const auto* list : { &offs, &ons })
-        for (const auto& event : *list)
-            plan.events[firstAtTick[(size_t) event.tick]++] = event;
+    // In time, and at one tick note-offs before note-ons, each by channel and
+    // key (no two events are alike in all four): a stable sort by tick of the
+    // note-offs and then the note-ons, by the tick's low bits and then its
+    // high bits. (Put straight into their places by tick, the events would
+    // each land far from the last, which costs a cache miss per event once
+    // the plan is larger than the cache.)
+    std::vector<Event> byLowDigit;
+    sortByDigit ({ &offs, &ons }, 0, byLowDigit);
+    offs = {};
+    ons = {};
+    sortByDigit ({ &byLowDigit }, digitBits, plan.events);
 
     return plan;
 }
