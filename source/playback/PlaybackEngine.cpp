@@ -81,10 +81,19 @@ void PlaybackEngine::process (const PlaybackPlan* plan, Position position, int n
     // started before the new position is not started again.
     const auto drift = position.ppq - expectedPpq;
     const auto goesOn = wasPlaying && std::abs (drift) <= maxDriftQuarters;
-    if (wasPlaying && ! goesOn)
+
+    // A host that skipped blocks (a dropout: its clock went on while this
+    // plug-in was not called) is a little ahead of where the last block
+    // ended. Playback goes on from there, and what fell in between is caught
+    // up at the block's start: a note that ended there ends, a note that
+    // started there and still sounds starts; one that came and went there is
+    // not played. A sounding note is not cut by a dropout.
+    const auto catchesUp = wasPlaying && ! goesOn && drift > 0.0 && drift * 60.0 / position.bpm <= maxSkippedSeconds;
+    if (wasPlaying && ! goesOn && ! catchesUp)
         allNotesOff (out, 0);
 
-    auto fromPpq = goesOn ? expectedPpq : position.ppq;
+    auto fromPpq = goesOn || catchesUp ? expectedPpq : position.ppq;
+    const auto blockStartTick = static_cast<juce::int64> (std::floor (position.ppq * Arrangement::ticksPerQuarter));
 
     // A host that loops without ending a block at the loop's end starts the
     // next block past the loop's start, by as much as the last block reached
@@ -92,7 +101,7 @@ void PlaybackEngine::process (const PlaybackPlan* plan, Position position, int n
     // so that a note on the loop's start sounds on every pass. Only a block
     // that crossed the loop's end counts: one that started past it (the host
     // played on beyond the loop, then went back) is an ordinary jump.
-    if (! goesOn && wasPlaying && position.looping && position.loopEnd > position.loopStart && lastBlockStart < position.loopEnd
+    if (! goesOn && ! catchesUp && wasPlaying && position.looping && position.loopEnd > position.loopStart && lastBlockStart < position.loopEnd
         && expectedPpq > position.loopEnd && position.ppq >= position.loopStart && position.ppq - position.loopStart <= expectedPpq - position.loopEnd + maxDriftQuarters)
         fromPpq = position.loopStart;
 
@@ -125,6 +134,9 @@ void PlaybackEngine::process (const PlaybackPlan* plan, Position position, int n
             break;
 
         if (event.isNoteOn() && static_cast<double> (event.tick) >= lastStartTick)
+            continue;
+
+        if (catchesUp && event.isNoteOn() && event.tick < blockStartTick && ! plan->soundsFrom (event.channel, event.key, event.tick, blockStartTick))
             continue;
 
         const auto at = (static_cast<double> (event.tick) / Arrangement::ticksPerQuarter - position.ppq) * samplesPerQuarter;

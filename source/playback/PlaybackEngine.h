@@ -71,6 +71,12 @@ private:
     */
     static constexpr double maxDriftQuarters = 1.0 / 256.0;
 
+    /** How far ahead a block's position may be and still be a dropout (the
+        host skipped blocks) rather than a seek: a tenth of a second, some
+        periods of any host's.
+    */
+    static constexpr double maxSkippedSeconds = 0.1;
+
     double sampleRate = 44100.0;
     std::array<bool, 16 * 128> sounding {};
 

@@ -42,14 +42,25 @@ size_t PlaybackPlan::firstEventFrom (juce::int64 tick) const noexcept
     return (size_t) std::distance (events.begin(), found);
 }
 
-bool PlaybackPlan::soundsAt (int channel, int key, juce::int64 tick) const noexcept
+const PlaybackPlan::Span* PlaybackPlan::spanAt (int channel, int key, juce::int64 tick) const noexcept
 {
     if (channel < 1 || channel > 16 || key < 0 || key > 127)
-        return false;
+        return nullptr;
 
     const auto& list = spans[indexOf (channel, key)];
     const auto after = std::upper_bound (list.begin(), list.end(), tick, [] (juce::int64 t, const Span& s) { return t < s.start; });
-    return after != list.begin() && tick < std::prev (after)->end;
+    return after != list.begin() && tick < std::prev (after)->end ? &*std::prev (after) : nullptr;
+}
+
+bool PlaybackPlan::soundsAt (int channel, int key, juce::int64 tick) const noexcept
+{
+    return spanAt (channel, key, tick) != nullptr;
+}
+
+bool PlaybackPlan::soundsFrom (int channel, int key, juce::int64 from, juce::int64 tick) const noexcept
+{
+    const auto* span = spanAt (channel, key, tick);
+    return span != nullptr && span->start == from;
 }
 
 PlaybackPlan PlaybackPlan::of (const ArrangementSnapshot& snapshot)

@@ -70,11 +70,17 @@ struct PlaybackPlan
     /** True when a note of this channel (1 to 16) and key sounds at tick. */
     bool soundsAt (int channel, int key, juce::int64 tick) const noexcept;
 
+    /** True when the note of this channel and key that sounds at tick is the
+        one that starts at from.
+    */
+    bool soundsFrom (int channel, int key, juce::int64 from, juce::int64 tick) const noexcept;
+
     /** The plan of a snapshot; its cost grows with the notes (n log n). */
     static PlaybackPlan of (const ArrangementSnapshot& snapshot);
 
 private:
     static size_t indexOf (int channel, int key) noexcept { return (size_t) ((channel - 1) * 128 + key); }
+    const Span* spanAt (int channel, int key, juce::int64 tick) const noexcept;
 
     std::array<std::vector<Span>, 16 * 128> spans;
 };

@@ -499,3 +499,47 @@ TEST (Playback, ProgramsGoOutWhenTheTransportStartsAndWhenAnInstrumentChanges)
         EXPECT_TRUE (p.everyNoteEnded());
     }
 }
+
+TEST (Playback, AHostThatSkipsBlocksCutsNoNoteAndASeekEndsThem)
+{
+    // Key 48 held over two bars; 53 ends, 52 comes and goes, and 50 starts,
+    // all in the blocks the host skips; key 40 is held past a seek.
+    Player p ({ { 1, 0, 24, { { 48, 0, 960 * 8, 100 }, { 53, 0, 1000, 90 }, { 52, 1010, 20, 80 }, { 50, 1030, 960, 70 }, { 40, 10 * 960, 960 * 10, 60 } } } });
+    const auto count = [&p] (int key, bool on) {
+        return std::count_if (p.sent.begin(), p.sent.end(), [=] (const Sent& s) { return s.key == key && (s.velocity > 0) == on; });
+    };
+
+    // A dropout: four blocks of the host's clock go by unplayed (under a tenth of a second).
+    p.playTo (1.0);
+    p.position += 4 * 512;
+    p.playHead.ppq += 4 * 512 / p.samplesPerQuarter();
+    const auto resumed = p.position;
+    p.block (512);
+
+    std::vector<std::pair<int, int>> atResume; // key, velocity
+    for (const auto& s : p.sent)
+        if (s.sample == resumed)
+            atResume.emplace_back (s.key, s.velocity);
+    EXPECT_EQ (atResume, (std::vector<std::pair<int, int>> { { 53, 0 }, { 50, 70 } })) << "what ended, then what still sounds, caught up";
+    EXPECT_EQ (count (48, false), 0) << "the held note goes on";
+    EXPECT_EQ (count (52, true), 0) << "a note that came and went unheard is not played";
+
+    p.playTo (8.5);
+    ASSERT_EQ (count (48, false), 1);
+    EXPECT_NEAR ((double) std::find_if (p.sent.begin(), p.sent.end(), [] (const Sent& s) { return s.key == 48 && s.velocity == 0; })->sample,
+                 8 * p.samplesPerQuarter(), 1.0)
+        << "at its end, within the host's rounding";
+
+    // A seek a quarter ahead is no dropout: what sounds ends there.
+    p.playTo (12.0);
+    p.position += (juce::int64) p.samplesPerQuarter();
+    p.playHead.ppq += 1.0;
+    const auto sought = p.position;
+    p.block (512);
+    ASSERT_EQ (count (40, false), 1);
+    EXPECT_EQ (std::find_if (p.sent.begin(), p.sent.end(), [] (const Sent& s) { return s.key == 40 && s.velocity == 0; })->sample, sought);
+    p.playTo (24.0);
+    EXPECT_EQ (count (40, true), 1);
+    EXPECT_TRUE (p.everyNoteEnded());
+    EXPECT_EQ (p.allocations, 0u);
+}
