@@ -70,6 +70,16 @@ def from_juce_base64(text):
     return (bits & ((1 << (8 * size)) - 1)).to_bytes(size, "little")
 
 
+def standalone_state(settings_path):
+    """The state document the standalone app keeps in its settings file, as
+    an ElementTree element; None when the file holds none."""
+    with open(settings_path) as f:
+        found = re.search(r'name="filterState" val="([^"]*)"', f.read())
+    if found is None:
+        return None
+    return ET.fromstring(blob_to_document(from_juce_base64(found.group(1))))
+
+
 # An LV2 state as hosts keep it in a state.ttl: JUCE's wrapper stores the
 # blob in base64 under the plug-in's StateString key.
 STATE_STRING = re.compile(r'(StateString> )"([^"]*)"')

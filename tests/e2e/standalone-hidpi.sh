@@ -34,16 +34,13 @@ shot note-drawn
 sleep 1.2                             # written to the settings file within a second
 
 /usr/bin/python3 - "$HOME/.config/Carvolin.settings" "$here/../daw" <<'PY'
-import re, sys
+import sys
 sys.path.insert(0, sys.argv[2])
-import xml.etree.ElementTree as ET
-from carvolin_state import blob_to_document, from_juce_base64
+from carvolin_state import standalone_state
 
-settings = open(sys.argv[1]).read()
-found = re.search(r'name="filterState" val="([^"]*)"', settings)
-if found is None:
+state = standalone_state(sys.argv[1])
+if state is None:
     sys.exit("FAIL: the settings file holds no state")
-state = ET.fromstring(blob_to_document(from_juce_base64(found.group(1))))
 clips = [(c.get("track"), c.get("startQ"), c.get("lengthQ"), [(n.get("pitch"), n.get("startTick")) for n in c.iter("Note")])
          for c in state.iter("Clip")]
 print("clips:", clips)

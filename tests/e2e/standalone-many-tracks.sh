@@ -39,16 +39,13 @@ shot clip-on-16
 sleep 1.2                                       # kept in the settings file within a second
 
 /usr/bin/python3 - "$HOME/.config/Carvolin.settings" "$here/../daw" <<'PY'
-import re, sys
+import sys
 sys.path.insert(0, sys.argv[2])
-import xml.etree.ElementTree as ET
-from carvolin_state import blob_to_document, from_juce_base64
+from carvolin_state import standalone_state
 
-settings = open(sys.argv[1]).read()
-found = re.search(r'name="filterState" val="([^"]*)"', settings)
-if found is None:
+state = standalone_state(sys.argv[1])
+if state is None:
     sys.exit("FAIL: the settings file holds no state")
-state = ET.fromstring(blob_to_document(from_juce_base64(found.group(1))))
 clips = [(c.get("track"), c.get("startQ"), c.get("lengthQ")) for c in state.iter("Clip")]
 print("tracks:", state.get("tracks"), "clips:", clips)
 if state.get("tracks") != "16" or len(clips) != 1 or clips[0][:2] != ("16", "0") or int(clips[0][2]) < 100:
