@@ -102,11 +102,11 @@ def million_table(m, counters):
     line("`buildPlanMillion` (off the audio thread)", "buildPlanMillion", "200 ms")
 
     clear = m.get("plainBufferClear")
-    for name, notes in (("processBlockPlaying", "105,600"), ("processBlockPlayingMillion", "1,003,200")):
+    for name, notes, before in (("processBlockPlaying", "105,600", "10.0 us (2.0 x)"), ("processBlockPlayingMillion", "1,003,200", "-")):
         if name in m and clear:
             print(f"| `{name}` at {notes} notes ({counters.get(name, {}).get('eventsPerBlock', 0):.0f} events a block, "
                   f"{counters.get(name, {}).get('allocations', 0):.0f} allocations) | {show(m[name])} = {m[name] / clear:.2f} x `plainBufferClear` "
-                  f"({show(clear)}) | | | | | 3 x `plainBufferClear` | 10.0 us (2.0 x) |")
+                  f"({show(clear)}) | | | | | 3 x `plainBufferClear` | {before} |")
     roll = m.get("pianoRoll100000NotesInViewMillion/hzoom:5/vzoom:5")
     if roll:
         print(f"| `pianoRoll100000NotesInViewMillion` (a 100,000-note clip, every note in view) | {show(roll)} | | | | | 16 ms | - |")
