@@ -208,7 +208,10 @@ void ArrangementCommands::showMenu (ClipId underPointer)
     state.canUndo = model.canUndo();
     state.canRedo = model.canRedo();
 
+    // "Import MIDI to Tracks..." stays the last item over empty space.
     auto menu = createEditMenu (state);
+    menu.addSeparator();
+    menu.addItem (programsCommand, juce::String::fromUTF8 ("Instruments \u2192 Programs"), true, snapshot->programs);
     menu.addSeparator();
     menu.addItem (importToTracksCommand, juce::String::fromUTF8 ("Import MIDI to Tracks\u2026"));
 
@@ -219,9 +222,6 @@ void ArrangementCommands::showMenu (ClipId underPointer)
         menu.addItem (exportTrackCommand, juce::String::fromUTF8 ("Export Track as MIDI\u2026"));
     }
     const auto track = clip != nullptr ? clip->data.track : 0;
-
-    menu.addSeparator();
-    menu.addItem (programsCommand, juce::String::fromUTF8 ("Instruments \u2192 Programs"), true, snapshot->programs);
 
     // The window may close while the menu is open: then nothing is done.
     dialogs.showMenu (menu, [safeThis = juce::WeakReference<ArrangementCommands> (this), underPointer, track] (int chosen) {
