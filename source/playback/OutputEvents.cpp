@@ -70,6 +70,9 @@ void OutputEvents::mergeInto (juce::MidiBuffer& target, int room) noexcept
     const auto* const ourEnd = ours.end();
     auto* to = merged.data();
     const auto copy = [&to] (const juce::uint8* from, const juce::uint8* end) {
+        if (end == from)
+            return; // (an empty buffer's begin is null, which memcpy may not be given)
+
         std::memcpy (to, from, (size_t) (end - from));
         to += end - from;
     };
