@@ -12,6 +12,33 @@ namespace ClipPlacement
             return track < 1 ? 0 : juce::jmin (track, numTracks) - 1;
         }
 
+        struct PlaceOffset
+        {
+            int lanes;      ///< how many lanes the clips move down (or up)
+            int firstStart; ///< the earliest clip's start, which goes where the clips are placed
+        };
+
+        /** Where clips placed at a lane go: their top lane to that lane, or as
+            far down as all their lanes fit; none when they span more lanes
+            than there are.
+        */
+        std::optional<PlaceOffset> placeOffset (const std::vector<ClipData>& clips, int lane, int numTracks)
+        {
+            auto topLane = std::numeric_limits<int>::max(), bottomLane = 0;
+            auto firstStart = std::numeric_limits<int>::max();
+            for (const auto& clip : clips)
+            {
+                topLane = juce::jmin (topLane, laneOf (clip.track, numTracks));
+                bottomLane = juce::jmax (bottomLane, laneOf (clip.track, numTracks));
+                firstStart = juce::jmin (firstStart, clip.startQ);
+            }
+
+            const auto laneOffset = juce::jmin (lane, numTracks - 1 - (bottomLane - topLane)) - topLane;
+            if (laneOffset + topLane < 0)
+                return std::nullopt;
+
+            return PlaceOffset { laneOffset, firstStart };
+        }
     } // namespace
 
     bool keepsTheRules (const std::vector<ClipData>& clips, int numTracks, const std::vector<const ClipData*>& others)
@@ -72,22 +99,12 @@ namespace ClipPlacement
         if (clips.empty())
             return std::nullopt;
 
-        auto topLane = std::numeric_limits<int>::max(), bottomLane = 0;
-        auto firstStart = std::numeric_limits<int>::max();
-        for (const auto& clip : clips)
-        {
-            topLane = juce::jmin (topLane, laneOf (clip.track, numTracks));
-            bottomLane = juce::jmax (bottomLane, laneOf (clip.track, numTracks));
-            firstStart = juce::jmin (firstStart, clip.startQ);
-        }
-
-        // As far down as all the lanes fit.
-        const auto laneOffset = juce::jmin (lane, numTracks - 1 - (bottomLane - topLane)) - topLane;
-        if (laneOffset + topLane < 0)
+        const auto offset = placeOffset (clips, lane, numTracks);
+        if (! offset.has_value())
             return std::nullopt;
 
         for (auto q = juce::jmax (0, startQ); q < Arrangement::timelineQuarters; ++q)
-            if (auto result = moved (clips, laneOffset, q - firstStart, numTracks, others))
+            if (auto result = moved (clips, offset->lanes, q - offset->firstStart, numTracks, others))
                 return result;
 
         return std::nullopt;
@@ -132,20 +149,11 @@ namespace ClipPlacement
         if (clips.empty())
             return {};
 
-        auto topLane = std::numeric_limits<int>::max(), bottomLane = 0;
-        auto firstStart = std::numeric_limits<int>::max();
-        for (const auto& clip : clips)
-        {
-            topLane = juce::jmin (topLane, laneOf (clip.track, numTracks));
-            bottomLane = juce::jmax (bottomLane, laneOf (clip.track, numTracks));
-            firstStart = juce::jmin (firstStart, clip.startQ);
-        }
-
-        const auto laneOffset = juce::jmin (lane, numTracks - 1 - (bottomLane - topLane)) - topLane;
-        if (laneOffset + topLane < 0)
+        const auto offset = placeOffset (clips, lane, numTracks);
+        if (! offset.has_value())
             return { Refusal::Rule::lanes };
 
-        const auto why = whyNotMoved (clips, laneOffset, juce::jmax (0, startQ) - firstStart, numTracks, others);
+        const auto why = whyNotMoved (clips, offset->lanes, juce::jmax (0, startQ) - offset->firstStart, numTracks, others);
         return why.rule != Refusal::Rule::none ? why : Refusal { Refusal::Rule::lastBar };
     }
 } // namespace ClipPlacement
