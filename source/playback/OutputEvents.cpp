@@ -11,30 +11,21 @@ namespace
 
 void OutputEvents::add (const juce::MidiMessage& message, int sample) noexcept
 {
-    const auto size = message.getRawDataSize();
-
-    // An event at or after those before it goes at the end, as addEvent
-    // would put it there.
-    if (size > 0 && size <= 3 && (events.data.isEmpty() || sample >= lastSample))
-    {
-        juce::uint8 event[headerBytes + 3];
-        juce::writeUnaligned<juce::int32> (event, sample);
-        juce::writeUnaligned<juce::uint16> (event + sizeof (juce::int32), static_cast<juce::uint16> (size));
-        std::memcpy (event + headerBytes, message.getRawData(), (size_t) size);
-        events.data.addArray (static_cast<const juce::uint8*> (event), headerBytes + size);
-        lastSample = sample;
-        return;
-    }
-
-    events.addEvent (message, sample);
+    addBytes (message.getRawData(), message.getRawDataSize(), sample);
 }
 
 void OutputEvents::addShort (int status, int channel, int data1, int data2, int size, int sample) noexcept
 {
     const juce::uint8 message[] { static_cast<juce::uint8> (status | ((channel - 1) & 0x0f)), static_cast<juce::uint8> (data1 & 0x7f),
                                   static_cast<juce::uint8> (data2 & 0x7f) };
+    addBytes (message, size, sample);
+}
 
-    if (events.data.isEmpty() || sample >= lastSample)
+void OutputEvents::addBytes (const juce::uint8* message, int size, int sample) noexcept
+{
+    // An event at or after those before it goes at the end, as addEvent
+    // would put it there.
+    if (size > 0 && size <= 3 && (events.data.isEmpty() || sample >= lastSample))
     {
         juce::uint8 event[headerBytes + 3];
         juce::writeUnaligned<juce::int32> (event, sample);

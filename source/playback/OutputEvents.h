@@ -118,6 +118,7 @@ public:
 private:
     void add (const juce::MidiMessage& message, int sample) noexcept;
     void addShort (int status, int channel, int data1, int data2, int size, int sample) noexcept;
+    void addBytes (const juce::uint8* message, int size, int sample) noexcept;
 
     juce::MidiBuffer events;
     std::vector<juce::uint8> merged; // for mergeInto: both buffers' events, in order
