@@ -41,13 +41,13 @@ Instruments::TrackPrograms ArrangementSnapshot::trackPrograms() const noexcept
 {
     Instruments::TrackPrograms result {};
     for (size_t i = 0; i < result.size(); ++i)
-        result[i] = programs && (int) i < numTracks ? Instruments::programOf (instruments[i]) : -1;
+        result[i] = programOf ((int) i + 1);
     return result;
 }
 
 int ArrangementSnapshot::programOf (int track) const noexcept
 {
-    return track >= 1 && track <= Arrangement::maxTracks ? trackPrograms()[(size_t) track - 1] : -1;
+    return programs && track >= 1 && track <= numTracks ? Instruments::programOf (instruments[(size_t) track - 1]) : -1;
 }
 
 bool ArrangementSnapshot::sameArrangementAs (const ArrangementSnapshot& other) const noexcept
