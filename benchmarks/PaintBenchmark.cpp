@@ -18,12 +18,18 @@ namespace
         model.restore (BenchmarkFixtures::bigArrangement (model));
     }
 
-    void paintEditor (benchmark::State& state, CarvolinEditor& editor)
+    /** Paints the whole editor, each time with the lanes asked to repaint
+        everything first or not (then they copy what they kept).
+    */
+    void paintEditor (benchmark::State& state, CarvolinEditor& editor, bool lanesRepainted = false)
     {
         juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
 
         for (auto _ : state)
         {
+            if (lanesRepainted)
+                editor.getArrangement().repaint();
+
             juce::Graphics g (image);
             editor.paintEntireComponent (g, true);
             benchmark::DoNotOptimize (image.getPixelData());
@@ -99,15 +105,7 @@ namespace
         model.restore (BenchmarkFixtures::fullLanesArrangement (model, (int) state.range (0)));
         auto editor = makeEditor (processor);
         editor->setSize (1100, 600);
-
-        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
-        for (auto _ : state)
-        {
-            editor->getArrangement().repaint();
-            juce::Graphics g (image);
-            editor->paintEntireComponent (g, true);
-            benchmark::DoNotOptimize (image.getPixelData());
-        }
+        paintEditor (state, *editor, true);
     }
     BENCHMARK (paintFullEditorRepaintedMillion)->Apply (sizes)->Arg (0)->Unit (benchmark::kMicrosecond);
 
